@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace tolvane {
+
+class Room;
+
+// Freehand drawing on the shared canvas: every press and every drag step with
+// the left button alone is one segment, drawn at once and sent to the room.
+// Positions are twips relative to the canvas.
+class Drawing {
+public:
+    enum Button { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+
+    explicit Drawing(Room& room) : m_room(room) {}
+
+    void picDraw_MouseDown(int button, int shift, float x, float y);
+    void picDraw_MouseMove(int button, int shift, float x, float y);
+    void cmdClearDraw_Click();
+
+    qint16 iLastX = 0;
+    qint16 iLastY = 0;
+
+private:
+    Room& m_room;
+};
+
+} // namespace tolvane

@@ -1,0 +1,43 @@
+#include "net/Connections.h"
+
+namespace tolvane {
+
+Connections::Connections(Factory factory, QObject* parent)
+    : QObject(parent), m_factory(std::move(factory))
+{
+    m_member = m_factory(this);
+    connect(m_member, &SocketControl::DataArrival, this, &Connections::memberDataArrival);
+    connect(m_member, &SocketControl::CloseEvent, this, &Connections::memberClosed);
+    connect(m_member, &SocketControl::Connected, this, &Connections::anyConnected);
+    m_slots.resize(1, nullptr);
+}
+
+SocketControl& Connections::sckConnection(int i)
+{
+    Q_ASSERT(i >= 0 && i < slotCount());
+    SocketControl*& slot = m_slots[size_t(i)];
+    if (!slot) {
+        slot = m_factory(this);
+        connect(slot, &SocketControl::ConnectionRequest, this,
+                [this, i](qintptr id) { emit slotConnectionRequest(i, id); });
+        connect(slot, &SocketControl::DataArrival, this, [this, i] { emit slotDataArrival(i); });
+        connect(slot, &SocketControl::CloseEvent, this, [this, i] { emit slotClosed(i); });
+        connect(slot, &SocketControl::Connected, this, &Connections::anyConnected);
+    }
+    return *slot;
+}
+
+qint16 Connections::slotState(int i) const
+{
+    if (i < 0 || i >= slotCount() || !m_slots[size_t(i)])
+        return SocketControl::sckClosed;
+    return m_slots[size_t(i)]->State();
+}
+
+void Connections::createSlots(int maxConnections)
+{
+    if (maxConnections > slotCount())
+        m_slots.resize(size_t(maxConnections), nullptr);
+}
+
+} // namespace tolvane

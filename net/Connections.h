@@ -1,0 +1,51 @@
+#pragma once
+
+#include "net/SocketControl.h"
+
+#include <QObject>
+#include <functional>
+#include <vector>
+
+namespace tolvane {
+
+// The member socket `sckConnect` and the slot array `sckConnection`. Slots are
+// created as objects only when first touched, so a large room starts fast; a
+// slot that was never touched reads as closed.
+class Connections : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<SocketControl*(QObject* parent)>;
+
+    explicit Connections(Factory factory, QObject* parent = nullptr);
+
+    SocketControl& sckConnect() { return *m_member; }
+    const SocketControl& sckConnect() const { return *m_member; }
+
+    // Slot i, created on first use. i must be below slotCount().
+    SocketControl& sckConnection(int i);
+    qint16 slotState(int i) const;
+
+    // Number of slots that exist: highest existing index + 1 (at least 1).
+    int slotCount() const { return int(m_slots.size()); }
+    // Creates the slots from slotCount() up to maxConnections - 1.
+    void createSlots(int maxConnections);
+
+    static QString memberTarget() { return QStringLiteral("sckConnect"); }
+    static QString slotTarget(int i) { return QStringLiteral("sckConnection(%1)").arg(i); }
+
+signals:
+    void slotConnectionRequest(int index, qintptr requestId);
+    void slotDataArrival(int index);
+    void slotClosed(int index);
+    void memberDataArrival();
+    void memberClosed();
+    // Some socket reached State 7.
+    void anyConnected();
+
+private:
+    Factory m_factory;
+    SocketControl* m_member = nullptr;
+    std::vector<SocketControl*> m_slots;
+};
+
+} // namespace tolvane

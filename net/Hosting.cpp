@@ -1,0 +1,67 @@
+#include "net/Hosting.h"
+
+#include "net/Joining.h"
+#include "net/Room.h"
+#include "protocol/Tags.h"
+
+namespace tolvane {
+
+void Hosting::cmdHost_Click()
+{
+    Room& r = m_room;
+    if (r.bConnected()) {
+        r.view.showBusyNotice();
+        return;
+    }
+    r.ClearStuff();
+    r.closeMember();
+    const int n = r.slotBound();
+    QStringList rows;
+    for (int i = 0; i < n; ++i) {
+        r.closeSlot(i);
+        SocketControl& slot = r.net.sckConnection(i);
+        // 32-bit sums that wrap like the settings' type; a port out of range
+        // is refused by Listen and named in the status pane.
+        slot.LocalPort = qint32(quint32(r.settings.lFirstLocalPort) + quint32(i));
+        slot.RemotePort = qint32(quint32(r.settings.lFirstRemotePort) + quint32(i));
+    }
+    r.roster.build(n);
+    r.MakeListen();
+    r.appendStatus(QStringLiteral("Hosting."));
+    r.view.setHostLabel(r.view.ownName());
+    r.view.setKickVisible(true);
+}
+
+void Hosting::onConnectionRequest(int i, qintptr requestId)
+{
+    Room& r = m_room;
+    r.closeSlot(i);
+    r.net.sckConnection(i).Accept(requestId);
+    r.queue.append(makeLine(TagId::Host, r.view.ownName()), Connections::slotTarget(i));
+    r.MakeListen();
+}
+
+void Hosting::onSlotClosed(int i)
+{
+    Room& r = m_room;
+    r.closeSlot(i);
+    if (r.isHostingTest())
+        r.MakeListen();
+}
+
+void Hosting::cmdDisconnect_Click()
+{
+    Room& r = m_room;
+    if (r.memberConnected()) {
+        r.joining().leaveRoom();
+        return;
+    }
+    r.closeMember();
+    const int n = r.slotBound();
+    for (int i = 0; i < n; ++i)
+        r.closeSlot(i);
+    r.appendStatus(QStringLiteral("Disconnected."));
+    r.ClearStuff();
+}
+
+} // namespace tolvane

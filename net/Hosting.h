@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace tolvane {
+
+class Room;
+
+// Hosting a room on the connection slots, and the Disconnect button.
+class Hosting {
+public:
+    explicit Hosting(Room& room) : m_room(room) {}
+
+    void cmdHost_Click();
+    void cmdDisconnect_Click();
+    void onConnectionRequest(int i, qintptr requestId);
+    void onSlotClosed(int i);
+
+private:
+    Room& m_room;
+};
+
+} // namespace tolvane

@@ -1,0 +1,168 @@
+#include "net/Room.h"
+
+#include "features/Chat.h"
+#include "features/Drawing.h"
+#include "net/Hosting.h"
+#include "net/Joining.h"
+#include "net/Kicking.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/LineFormat.h"
+#include "protocol/Tags.h"
+
+namespace tolvane {
+
+Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
+           QString preferencesPath, QObject* parent)
+    : QObject(parent),
+      settings(settings_),
+      view(view_),
+      net(std::move(factory), this),
+      queue(net, this),
+      roster(this),
+      m_preferencesPath(std::move(preferencesPath)),
+      m_hosting(std::make_unique<Hosting>(*this)),
+      m_joining(std::make_unique<Joining>(*this)),
+      m_kicking(std::make_unique<Kicking>(*this)),
+      m_dispatcher(std::make_unique<Dispatcher>(*this)),
+      m_chat(std::make_unique<Chat>(*this)),
+      m_drawing(std::make_unique<Drawing>(*this))
+{
+    connect(&net, &Connections::slotConnectionRequest, this,
+            [this](int i, qintptr id) { m_hosting->onConnectionRequest(i, id); });
+    connect(&net, &Connections::slotClosed, this, [this](int i) { m_hosting->onSlotClosed(i); });
+    connect(&net, &Connections::slotDataArrival, this, &Room::onSlotData);
+    connect(&net, &Connections::memberDataArrival, this, &Room::onMemberData);
+    connect(&net, &Connections::memberClosed, this, [this] { m_joining->onMemberClosed(); });
+}
+
+Room::~Room() = default;
+
+void Room::createSlots()
+{
+    net.createSlots(settings.iMaxConnections);
+}
+
+bool Room::bConnected() const
+{
+    const int n = slotBound();
+    for (int i = 0; i < n; ++i) {
+        if (slotState(i) != SocketControl::sckClosed)
+            return true;
+    }
+    return net.sckConnect().State() != SocketControl::sckClosed;
+}
+
+bool Room::isHostingTest() const
+{
+    return roster.count() >= 1 && !memberConnected();
+}
+
+void Room::MakeListen()
+{
+    const int n = slotBound();
+    for (int i = 0; i < n; ++i) {
+        if (slotState(i) != SocketControl::sckClosed)
+            continue;
+        SocketControl& slot = net.sckConnection(i);
+        if (!slot.Listen()) {
+            appendStatus(tr("Unable to listen on port %1: %2").arg(slot.LocalPort).arg(slot.lastError()));
+        }
+        return;
+    }
+}
+
+void Room::ClearStuff()
+{
+    queue.clear();
+    view.setKickVisible(false);
+    view.setHostLabel(QString());
+    roster.clear();
+    view.clearTranscript();
+    view.clearCanvas();
+}
+
+void Room::closeSlot(int i)
+{
+    if (i < 0 || i >= net.slotCount())
+        return;
+    if (slotState(i) != SocketControl::sckClosed)
+        net.sckConnection(i).Close();
+    queue.dropTarget(Connections::slotTarget(i));
+    m_buffers.remove(i);
+}
+
+void Room::closeMember()
+{
+    net.sckConnect().Close();
+    m_buffers.remove(-1);
+}
+
+void Room::queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip)
+{
+    const int n = slotBound();
+    for (int i = 0; i < n; ++i) {
+        if (slotConnected(i) && !(skip && skip(i)))
+            queue.append(text, Connections::slotTarget(i));
+    }
+}
+
+void Room::queueForRoom(const QString& text)
+{
+    if (memberConnected())
+        queue.append(text, Connections::memberTarget());
+    else
+        queueForConnectedSlots(text);
+}
+
+void Room::SendPeopleList(int viConnection)
+{
+    if (!slotConnected(viConnection))
+        return;
+    const QString target = Connections::slotTarget(viConnection);
+    const int n = slotBound();
+    for (int i = 0; i < n; ++i)
+        queue.append(makeLine(TagId::People, numericField(qint64(i)) + roster.row(i)), target);
+    queue.append(makeLine(TagId::HostRefresh, view.ownName()), target);
+}
+
+void Room::SendPersonName(int viConnection)
+{
+    queueForConnectedSlots(
+        makeLine(TagId::People, numericField(qint64(viConnection)) + roster.row(viConnection)));
+}
+
+bool Room::Unload(const std::function<bool()>& confirmExit)
+{
+    if (bQuitting) {
+        WritePreferences(m_preferencesPath, settings);
+        return true;
+    }
+    if (!confirmExit())
+        return false;
+    if (memberConnected()) {
+        queue.append(makeLine(TagId::Disconnect), Connections::memberTarget());
+        appendStatus(QStringLiteral("Disconnecting..."));
+        net.sckConnect().Tag = QStringLiteral("Quit");
+        return false;
+    }
+    closeMember();
+    const int n = slotBound();
+    for (int i = 0; i < n; ++i)
+        closeSlot(i);
+    WritePreferences(m_preferencesPath, settings);
+    return true;
+}
+
+void Room::onSlotData(int i)
+{
+    const QStringList lines = m_buffers[i].feed(net.sckConnection(i).GetData());
+    m_dispatcher->ProcessData(lines, i);
+}
+
+void Room::onMemberData()
+{
+    const QStringList lines = m_buffers[-1].feed(net.sckConnect().GetData());
+    m_dispatcher->ProcessData(lines, -1);
+}
+
+} // namespace tolvane

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "net/Connections.h"
+#include "net/RoomView.h"
+#include "protocol/LineBuffer.h"
+#include "protocol/OutgoingQueue.h"
+#include "protocol/Roster.h"
+#include "settings/Preferences.h"
+
+#include <QHash>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+class Hosting;
+class Joining;
+class Kicking;
+class Dispatcher;
+class Chat;
+class Drawing;
+
+// The state one window's room lives on: the settings, the sockets, the
+// outgoing queue and the roster, plus the few procedures every part of the room
+// shares. The handlers of each feature live in their own small classes, which
+// the room owns and wires to the socket events.
+class Room : public QObject {
+    Q_OBJECT
+public:
+    Room(Settings& settings, RoomView& view, Connections::Factory factory,
+         QString preferencesPath, QObject* parent = nullptr);
+    ~Room() override;
+
+    Settings& settings;
+    RoomView& view;
+    Connections net;
+    OutgoingQueue queue;
+    Roster roster;
+
+    Hosting& hosting() { return *m_hosting; }
+    Joining& joining() { return *m_joining; }
+    Kicking& kicking() { return *m_kicking; }
+    Dispatcher& dispatcher() { return *m_dispatcher; }
+    Chat& chat() { return *m_chat; }
+    Drawing& drawing() { return *m_drawing; }
+
+    // Start-up: the slots 1 to iMaxConnections - 1 beside slot 0.
+    void createSlots();
+
+    // The walk bound over the slots, taken once per walk.
+    int slotBound() const { return settings.iMaxConnections; }
+    qint16 slotState(int i) const { return net.slotState(i); }
+    bool slotConnected(int i) const { return slotState(i) == SocketControl::sckConnected; }
+    bool memberConnected() const
+    {
+        return net.sckConnect().State() == SocketControl::sckConnected;
+    }
+
+    // Any slot in the walk or the member socket not closed.
+    bool bConnected() const;
+    // Not a connected member, and the roster has rows.
+    bool isHostingTest() const;
+    // Sets the lowest closed slot listening; a slot that cannot listen is named
+    // in the status pane with the reason.
+    void MakeListen();
+    void ClearStuff();
+
+    // Closing a socket also drops what was still queued or half-received for it.
+    void closeSlot(int i);
+    void closeMember();
+
+    void appendStatus(const QString& entry) { view.appendStatus(entry); }
+    // Queues the line for every connected slot of the walk for which skip() is false.
+    void queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip = {});
+    // The targets rule: the member socket when connected, else every connected slot.
+    void queueForRoom(const QString& text);
+
+    void SendPeopleList(int viConnection);
+    void SendPersonName(int viConnection);
+
+    // The window's close: true lets it close. confirmExit asks the exit question.
+    bool Unload(const std::function<bool()>& confirmExit);
+    bool bQuitting = false;
+
+    const QString& preferencesPath() const { return m_preferencesPath; }
+
+private:
+    void onSlotData(int i);
+    void onMemberData();
+
+    QString m_preferencesPath;
+    QHash<int, LineBuffer> m_buffers; // by source: slot index, -1 for the member socket
+    std::unique_ptr<Hosting> m_hosting;
+    std::unique_ptr<Joining> m_joining;
+    std::unique_ptr<Kicking> m_kicking;
+    std::unique_ptr<Dispatcher> m_dispatcher;
+    std::unique_ptr<Chat> m_chat;
+    std::unique_ptr<Drawing> m_drawing;
+};
+
+} // namespace tolvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvane {
+
+// What the room's logic needs of the window: the name and address boxes, the
+// panes, the host label, the canvas and the palette, the Kick button and the
+// two message boxes. The main window implements it; tests use a recording one.
+class RoomView {
+public:
+    virtual ~RoomView() = default;
+
+    virtual QString ownName() const = 0;     // txtName
+    virtual QString hostAddress() const = 0; // txtIP
+
+    // txtStatus gains CR LF + entry (an empty pane drops the leading CR LF).
+    virtual void appendStatus(const QString& entry) = 0;
+    // txtDialog gains line + CR LF.
+    virtual void appendTranscript(const QString& line) = 0;
+    virtual void clearTranscript() = 0;
+    virtual void setHostLabel(const QString& text) = 0;
+    virtual void setKickVisible(bool visible) = 0;
+    virtual void clearRosterSelection() = 0;
+
+    virtual void clearCanvas() = 0;
+    virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
+    // The selected swatch's colour as a ten-character field; empty when none is.
+    virtual QString sCurrentColor() const = 0;
+
+    virtual void showBusyNotice() = 0;
+    // Closes the window later, outside the handler that asks for it.
+    virtual void closeWindow() = 0;
+};
+
+} // namespace tolvane

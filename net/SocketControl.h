@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace tolvane {
+
+// The socket contract the room is written against. One object is one TCP
+// endpoint that can listen on LocalPort, take over one pending connection, or
+// dial RemotePort from a bound LocalPort. Callers test State() only for 0 and 7.
+class SocketControl : public QObject {
+    Q_OBJECT
+public:
+    enum StateCode : qint16 {
+        sckClosed = 0,
+        sckListening = 2,
+        sckConnecting = 6,
+        sckConnected = 7,
+        sckClosing = 8,
+        sckError = 9,
+    };
+
+    using QObject::QObject;
+
+    virtual qint16 State() const = 0;
+
+    qint32 LocalPort = 0;
+    qint32 RemotePort = 0;
+    QString Tag;
+
+    // Any state to closed. Raises no CloseEvent; harmless on a closed socket.
+    virtual void Close() = 0;
+    // A closed socket listens on LocalPort. False, with lastError(), when it cannot.
+    virtual bool Listen() = 0;
+    // A closed socket takes the pending connection named by a ConnectionRequest.
+    virtual void Accept(qintptr requestId) = 0;
+    // Binds LocalPort and starts dialling host:RemotePort. Returns false at once,
+    // with lastError(), when the attempt cannot be started (bad address, bind or
+    // connect refused by the kernel). A later failure only shows in State().
+    virtual bool Connect(const QString& host) = 0;
+    // Sends the text as UTF-8 on a connected socket.
+    virtual void SendData(const QString& text) = 0;
+    // Everything received so far.
+    virtual QByteArray GetData() = 0;
+
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void ConnectionRequest(qintptr requestId);
+    void DataArrival();
+    // The peer closed the connection (our own Close raises none).
+    void CloseEvent();
+    // Reached State 7; lets the send timer wake up. Not a room event.
+    void Connected();
+
+protected:
+    void setLastError(const QString& error) { m_lastError = error; }
+
+private:
+    QString m_lastError;
+};
+
+} // namespace tolvane

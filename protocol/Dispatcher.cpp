@@ -1,0 +1,161 @@
+#include "protocol/Dispatcher.h"
+
+#include "net/Room.h"
+#include "protocol/LineFormat.h"
+#include "protocol/Tags.h"
+
+namespace tolvane {
+
+void Dispatcher::ProcessData(const QStringList& lines, int viConnection)
+{
+    // Each handler runs to its end, relays included, before the next line.
+    for (const QString& line : lines)
+        processLine(line, viConnection);
+}
+
+void Dispatcher::processLine(const QString& line, int viConnection)
+{
+    const CutLine cut = cutLine(line);
+    for (const TagSpec& spec : kTagTable) {
+        if (cut.tag != spec.tag)
+            continue;
+        if (!spec.handler || !accepted(spec, viConnection))
+            return;
+        Message m{cut.payload, viConnection, {}};
+        if (!readFields(spec, m))
+            return;
+        (this->*spec.handler)(m);
+        return;
+    }
+}
+
+bool Dispatcher::accepted(const TagSpec& spec, int source) const
+{
+    switch (spec.takenFrom) {
+    case Side::Host:
+        return source == -1;
+    case Side::Member:
+        return source >= 0;
+    case Side::Both:
+        return true;
+    case Side::Nobody:
+        return false;
+    }
+    return false;
+}
+
+// A field that does not convert, an index that names no row of this roster,
+// or a segment shorter than its five fields: the line is dropped whole.
+bool Dispatcher::readFields(const TagSpec& spec, Message& m) const
+{
+    switch (spec.fields) {
+    case Fields::None:
+    case Fields::Text:
+        return true;
+    case Fields::Index:
+    case Fields::IndexText: {
+        const auto k = fieldNumber(m.payload, 1, true);
+        if (!k || !m_room.roster.hasRow(*k))
+            return false;
+        m.numbers[0] = *k;
+        return true;
+    }
+    case Fields::Segment:
+        if (m.payload.size() < 50)
+            return false;
+        for (qint16 n = 1; n <= 5; ++n) {
+            const auto v = fieldNumber(m.payload, n, false);
+            if (!v)
+                return false;
+            m.numbers[size_t(n - 1)] = *v;
+        }
+        return true;
+    }
+    return false;
+}
+
+void Dispatcher::relay(const QString& text, int source)
+{
+    m_room.queueForConnectedSlots(text, [source](int i) { return i == source; });
+}
+
+void Dispatcher::onChangeName(const Message& m)
+{
+    m_room.roster.setRow(m.source, m.payload);
+    m_room.SendPersonName(m.source);
+}
+
+void Dispatcher::onClearDraw(const Message& m)
+{
+    m_room.view.clearCanvas();
+    relay(makeLine(TagId::ClearDraw), m.source);
+}
+
+void Dispatcher::onDisconnect(const Message& m)
+{
+    Room& r = m_room;
+    r.closeSlot(m.source);
+    r.MakeListen();
+    r.appendStatus(r.roster.row(m.source) + QStringLiteral(" disconnected."));
+    r.roster.setRow(m.source, Roster::kOpen);
+    // The source was closed above, so it is not among the connected slots.
+    r.queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(m.source))));
+}
+
+void Dispatcher::onDisconnected(const Message& m)
+{
+    const int k = m.numbers[0];
+    m_room.appendStatus(m_room.roster.row(k) + QStringLiteral(" disconnected."));
+    m_room.roster.setRow(k, Roster::kOpen);
+}
+
+void Dispatcher::onHost(const Message& m)
+{
+    m_room.view.setHostLabel(m.payload);
+    m_room.appendStatus(QStringLiteral("You have connected to ") + m.payload + u'.');
+}
+
+void Dispatcher::onHostChangeName(const Message& m)
+{
+    m_room.view.setHostLabel(m.payload);
+}
+
+void Dispatcher::onJoined(const Message& m)
+{
+    Room& r = m_room;
+    r.appendStatus(m.payload + QStringLiteral(" joined."));
+    relay(makeLine(TagId::Joined, m.payload), m.source);
+    // Relayed first, so the others hear of the newcomer before its roster row.
+    if (r.isHostingTest() && r.roster.hasRow(m.source)) {
+        r.roster.setRow(m.source, m.payload);
+        r.SendPeopleList(m.source);
+        r.SendPersonName(m.source);
+    }
+}
+
+void Dispatcher::onKicked(const Message& m)
+{
+    const int k = m.numbers[0];
+    m_room.appendStatus(QStringLiteral("Kicked ") + m_room.roster.row(k) + u'.');
+    m_room.roster.setRow(k, Roster::kOpen);
+}
+
+void Dispatcher::onLine(const Message& m)
+{
+    const auto& v = m.numbers;
+    m_room.view.drawSegment(float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]);
+    relay(makeLine(TagId::Line, m.payload), m.source);
+}
+
+void Dispatcher::onMessage(const Message& m)
+{
+    m_room.view.appendTranscript(m.payload);
+    relay(makeLine(TagId::Message, m.payload), m.source);
+}
+
+void Dispatcher::onPeople(const Message& m)
+{
+    m_room.roster.setRow(m.numbers[0], sLongParam(m.payload, 2));
+}
+
+} // namespace tolvane

@@ -1,0 +1,55 @@
+#include "protocol/LineFormat.h"
+
+#include "settings/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+
+CutLine cutLine(const QString& line)
+{
+    const qsizetype close = line.indexOf(u']');
+    if (close < 0)
+        return {QString(), line.mid(1)};
+    return {line.left(close + 1), line.mid(close + 2)};
+}
+
+QString sParam(const QString& vsData, qint16 viNum)
+{
+    if (viNum < 1)
+        return QString();
+    return vsData.mid(qsizetype(viNum - 1) * 10, 10);
+}
+
+QString sLongParam(const QString& vsData, qint16 viNum)
+{
+    if (viNum < 1)
+        return QString();
+    return vsData.mid(qsizetype(viNum - 1) * 10);
+}
+
+QString numericField(qint64 value)
+{
+    if (value >= 0)
+        return QString::number(value).rightJustified(10, u'0');
+    // Written from the magnitude as unsigned, so the lowest value cannot overflow.
+    const quint64 magnitude = quint64(0) - quint64(value);
+    return u'-' + QString::number(magnitude).rightJustified(9, u'0');
+}
+
+QString numericField(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    value = std::clamp(value, -9.0e18, 9.0e18);
+    return numericField(qint64(std::nearbyint(value)));
+}
+
+std::optional<qint32> fieldNumber(const QString& payload, qint16 viNum, bool sixteenBits)
+{
+    const QString field = sParam(payload, viNum);
+    return parseNumber(field, sixteenBits ? IntWidth::Bits16 : IntWidth::Bits32);
+}
+
+} // namespace tolvane

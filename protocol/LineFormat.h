@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace tolvane {
+
+// A received line cut into its tag ("[Message]") and payload.
+struct CutLine {
+    QString tag;
+    QString payload;
+};
+
+// The tag runs up to and including the first ']'; the character after it is
+// skipped whatever it is; the rest is the payload. No ']' means an empty tag.
+CutLine cutLine(const QString& line);
+
+// Field viNum (from 1) of a payload: ten characters from (viNum - 1) * 10, fewer
+// at the end of the text, empty beyond it.
+QString sParam(const QString& vsData, qint16 viNum);
+// The payload from the start of field viNum to its end.
+QString sLongParam(const QString& vsData, qint16 viNum);
+
+// A number in its ten-character field: ten digits with leading zeros when not
+// negative, a minus sign and nine digits when negative (longer only for values
+// that do not fit).
+QString numericField(qint64 value);
+// A coordinate: rounded to the nearest whole number, halves to even.
+QString numericField(double value);
+
+// Field viNum read as a whole number of the given width; nullopt when the
+// field is missing or does not convert.
+std::optional<qint32> fieldNumber(const QString& payload, qint16 viNum, bool sixteenBits);
+
+} // namespace tolvane

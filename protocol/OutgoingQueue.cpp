@@ -1,0 +1,95 @@
+#include "protocol/OutgoingQueue.h"
+
+#include "net/Connections.h"
+#include "settings/NumberText.h"
+
+namespace tolvane {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QLatin1StringView kSlotPrefix("sckConnection");
+} // namespace
+
+OutgoingQueue::OutgoingQueue(Connections& connections, QObject* parent)
+    : QObject(parent), m_connections(connections)
+{
+    m_timer.setInterval(1);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &OutgoingQueue::onTick);
+    connect(&m_connections, &Connections::anyConnected, this, &OutgoingQueue::wake);
+}
+
+void OutgoingQueue::append(const QString& text, const QString& target)
+{
+    colSendData.append(text);
+    colSendTarget.append(target);
+    wake();
+}
+
+void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
+{
+    if (colSendData.isEmpty()) {
+        append(text, target);
+        return;
+    }
+    colSendData.prepend(text);
+    colSendTarget.prepend(target);
+    wake();
+}
+
+void OutgoingQueue::clear()
+{
+    colSendData.clear();
+    colSendTarget.clear();
+}
+
+void OutgoingQueue::dropTarget(const QString& target)
+{
+    for (qsizetype i = colSendTarget.size() - 1; i >= 0; --i) {
+        if (colSendTarget.at(i) == target) {
+            colSendTarget.removeAt(i);
+            colSendData.removeAt(i);
+        }
+    }
+}
+
+void OutgoingQueue::wake()
+{
+    if (!colSendData.isEmpty() && !m_timer.isActive())
+        m_timer.start();
+}
+
+void OutgoingQueue::onTick()
+{
+    if (!sendStep())
+        m_timer.stop();
+}
+
+bool OutgoingQueue::sendStep()
+{
+    for (qsizetype i = 0; i < colSendTarget.size(); ++i) {
+        const QString& t = colSendTarget.at(i);
+        SocketControl* socket = nullptr;
+        if (m_connections.sckConnect().State() == SocketControl::sckConnected
+            && t == Connections::memberTarget()) {
+            socket = &m_connections.sckConnect();
+        } else if (t.startsWith(kSlotPrefix)) {
+            // The digits between "sckConnection(" and the closing parenthesis.
+            const auto k = parseNumber(QStringView(t).mid(14, t.size() - 15), IntWidth::Bits16);
+            if (k && m_connections.slotState(*k) == SocketControl::sckConnected)
+                socket = &m_connections.sckConnection(*k);
+        }
+        if (!socket)
+            continue;
+        const QString text = colSendData.at(i);
+        const QString target = t;
+        colSendTarget.removeAt(i);
+        colSendData.removeAt(i);
+        socket->SendData(text + kCrLf);
+        emit lineSent(target, text);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tolvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace tolvane {
+
+class Connections;
+
+// Every line the program sends waits here with the name of its target socket.
+// Each tick of a 1 ms timer sends at most one line: the lowest one whose target
+// is connected. The timer rests while nothing could be sent and wakes when a
+// line is queued or a socket connects, which keeps the order and the pacing.
+class OutgoingQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit OutgoingQueue(Connections& connections, QObject* parent = nullptr);
+
+    void append(const QString& text, const QString& target);
+    // Ahead of every waiting line (appended when the queue is empty).
+    void insertAtFront(const QString& text, const QString& target);
+    void clear();
+    // Drops the lines still waiting for a target whose connection ended, so they
+    // never reach the next peer on that slot.
+    void dropTarget(const QString& target);
+
+    int size() const { return int(colSendData.size()); }
+    bool isEmpty() const { return colSendData.isEmpty(); }
+    QString text(int i) const { return colSendData.at(i); }
+    QString target(int i) const { return colSendTarget.at(i); }
+
+    // One run of the send step; true when a line left.
+    bool sendStep();
+    // Starts the timer if it rests.
+    void wake();
+    bool timerActive() const { return m_timer.isActive(); }
+
+signals:
+    // A line left, for benchmarks and tests that watch the traffic.
+    void lineSent(const QString& target, const QString& text);
+
+private:
+    void onTick();
+
+    Connections& m_connections;
+    QStringList colSendData;
+    QStringList colSendTarget;
+    QTimer m_timer;
+};
+
+} // namespace tolvane

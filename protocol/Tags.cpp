@@ -1,0 +1,43 @@
+#include "protocol/Tags.h"
+
+#include "protocol/Dispatcher.h"
+
+namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
+// The whole protocol in one place: each tag, the side it is taken from, what
+// its payload holds and who handles it. A tag without a handler is ignored.
+const std::array<TagSpec, 12> kTagTable{{
+    {TagId::ChangeName, "[Change Name]"_L1, Side::Member, Fields::Text, &Dispatcher::onChangeName},
+    {TagId::ClearDraw, "[Clear Draw]"_L1, Side::Both, Fields::None, &Dispatcher::onClearDraw},
+    {TagId::Disconnect, "[Disconnect]"_L1, Side::Member, Fields::None, &Dispatcher::onDisconnect},
+    {TagId::Disconnected, "[Disconnected]"_L1, Side::Host, Fields::Index, &Dispatcher::onDisconnected},
+    {TagId::Host, "[Host]"_L1, Side::Host, Fields::Text, &Dispatcher::onHost},
+    {TagId::HostChangeName, "[Host Change Name]"_L1, Side::Host, Fields::Text, &Dispatcher::onHostChangeName},
+    {TagId::Joined, "[Joined]"_L1, Side::Both, Fields::Text, &Dispatcher::onJoined},
+    {TagId::Kicked, "[Kicked]"_L1, Side::Host, Fields::Index, &Dispatcher::onKicked},
+    {TagId::Line, "[Line]"_L1, Side::Both, Fields::Segment, &Dispatcher::onLine},
+    {TagId::Message, "[Message]"_L1, Side::Both, Fields::Text, &Dispatcher::onMessage},
+    {TagId::People, "[People]"_L1, Side::Host, Fields::IndexText, &Dispatcher::onPeople},
+    {TagId::HostRefresh, "[Host Refresh]"_L1, Side::Nobody, Fields::Text, nullptr},
+}};
+
+const TagSpec& tagSpec(TagId id)
+{
+    for (const TagSpec& spec : kTagTable) {
+        if (spec.id == id)
+            return spec;
+    }
+    Q_UNREACHABLE();
+}
+
+QString makeLine(TagId id, const QString& payload)
+{
+    const TagSpec& spec = tagSpec(id);
+    if (spec.fields == Fields::None)
+        return QString(spec.tag);
+    return spec.tag + u' ' + payload;
+}
+
+} // namespace tolvane
