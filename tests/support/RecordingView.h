@@ -1,0 +1,58 @@
+#pragma once
+
+#include "net/RoomView.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tolvane::test {
+
+struct Segment {
+    float x1, y1, x2, y2;
+    qint32 colour;
+    friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+// A window stand-in that keeps what the room shows, for tests without widgets.
+class RecordingView : public RoomView {
+public:
+    QString name;
+    QString address;
+    QString colourField = QStringLiteral("0000000000");
+
+    QStringList status;     // every status entry, in order
+    QStringList transcript; // every transcript line since the last clear
+    QString hostLabel;
+    bool kickVisible = false;
+    int rosterSelectionClears = 0;
+    int canvasClears = 0;
+    QList<Segment> segments;
+    int busyNotices = 0;
+    int closeRequests = 0;
+
+    QString ownName() const override { return name; }
+    QString hostAddress() const override { return address; }
+    void appendStatus(const QString& entry) override { status.append(entry); }
+    void appendTranscript(const QString& line) override { transcript.append(line); }
+    void clearTranscript() override { transcript.clear(); }
+    void setHostLabel(const QString& text) override { hostLabel = text; }
+    void setKickVisible(bool visible) override { kickVisible = visible; }
+    void clearRosterSelection() override { ++rosterSelectionClears; }
+    void clearCanvas() override
+    {
+        ++canvasClears;
+        segments.clear();
+    }
+    void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) override
+    {
+        segments.append({x1, y1, x2, y2, colourRef});
+    }
+    QString sCurrentColor() const override { return colourField; }
+    void showBusyNotice() override { ++busyNotices; }
+    void closeWindow() override { ++closeRequests; }
+
+    QString lastStatus() const { return status.isEmpty() ? QString() : status.last(); }
+};
+
+} // namespace tolvane::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "net/Connections.h"
+#include "net/SocketControl.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace tolvane::test {
+
+// A socket double whose every call can be made to fail at once, and whose
+// events the test raises by hand. It records what was sent and every call.
+class ScriptedSocket final : public SocketControl {
+    Q_OBJECT
+public:
+    using SocketControl::SocketControl;
+
+    qint16 State() const override { return state; }
+    void Close() override;
+    bool Listen() override;
+    void Accept(qintptr requestId) override;
+    bool Connect(const QString& host) override;
+    void SendData(const QString& text) override { sent.append(text); }
+    QByteArray GetData() override;
+
+    // Test side.
+    qint16 state = sckClosed;
+    // Decides whether Connect / Listen succeed; by default they do.
+    std::function<bool(const ScriptedSocket&, const QString& host)> connectSucceeds;
+    std::function<bool(const ScriptedSocket&)> listenSucceeds;
+    QStringList sent;
+    QStringList calls; // "Close", "Listen 600", "Connect host 700->600", "Accept 5"
+    QByteArray incoming;
+
+    // Raise the events a real socket would.
+    void peerConnects();          // a pending attempt reaches State 7
+    void requestConnection(qintptr id = 1);
+    void arrive(const QByteArray& bytes);
+    void peerCloses();
+};
+
+// A factory that keeps every socket it made, in creation order; the first one
+// is the member socket of a Connections.
+struct ScriptedFactory {
+    QList<ScriptedSocket*> made;
+    Connections::Factory factory()
+    {
+        return [this](QObject* parent) {
+            auto* s = new ScriptedSocket(parent);
+            made.append(s);
+            return s;
+        };
+    }
+};
+
+} // namespace tolvane::test
