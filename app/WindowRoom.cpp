@@ -1,0 +1,177 @@
+#include "app/WindowRoom.h"
+
+#include "app/frmMain.h"
+#include "features/Chat.h"
+#include "features/Drawing.h"
+#include "features/DrawingBoard.h"
+#include "features/MessageBox.h"
+#include "features/Palette.h"
+#include "features/TextPane.h"
+#include "net/Hosting.h"
+#include "net/Joining.h"
+#include "net/Kicking.h"
+#include "net/Room.h"
+#include "net/TcpSocketControl.h"
+#include "protocol/LineFormat.h"
+#include "settings/frmPorts.h"
+
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tolvane {
+
+const QString WindowRoom::kBusyNotice = QStringLiteral(
+    "NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
+    "Reason: One or more connections in used!");
+const QString WindowRoom::kExitQuestion = QStringLiteral("Are you sure you want to exit?");
+
+namespace {
+const QString kTitle = QStringLiteral("Tolvane");
+
+Connections::Factory tcpFactory()
+{
+    return [](QObject* parent) -> SocketControl* { return new TcpSocketControl(parent); };
+}
+} // namespace
+
+WindowRoom::WindowRoom(frmMain& window, QString preferencesPath, Connections::Factory factory)
+    : QObject(&window), m_window(window), m_settings(GetPreferences(preferencesPath))
+{
+    m_room = std::make_unique<Room>(m_settings, *this, factory ? std::move(factory) : tcpFactory(),
+                                    std::move(preferencesPath), this);
+    m_room->createSlots();
+    m_window.lstConnections->setModel(m_room->roster.model());
+    wire();
+    m_window.installEventFilter(this);
+}
+
+WindowRoom::~WindowRoom() = default;
+
+void WindowRoom::wire()
+{
+    frmMain& w = m_window;
+    Room& r = *m_room;
+    connect(w.cmdHost, &QPushButton::clicked, this, [&r] { r.hosting().cmdHost_Click(); });
+    connect(w.cmdConnect, &QPushButton::clicked, this, [&r] { r.joining().cmdConnect_Click(); });
+    connect(w.txtIP, &QLineEdit::returnPressed, this, [&r] { r.joining().cmdConnect_Click(); });
+    connect(w.cmdDisconnect, &QPushButton::clicked, this,
+            [&r] { r.hosting().cmdDisconnect_Click(); });
+    connect(w.cmdKick, &QPushButton::clicked, this, &WindowRoom::kickSelected);
+    connect(w.cmdPorts, &QPushButton::clicked, this, &WindowRoom::openPortSettings);
+    connect(w.Command1, &QPushButton::clicked, this,
+            [&w] { w.lstConnections->viewport()->update(); });
+
+    connect(w.cmdSend, &QPushButton::clicked, this,
+            [&r, &w] { r.chat().Send(w.txtMessage->text()); });
+    connect(w.txtMessage, &MessageBox::enterPressed, this, [&r, &w] {
+        r.chat().Send(w.txtMessage->text());
+        w.txtMessage->setText(QString());
+    });
+    connect(w.txtName, &QLineEdit::returnPressed, this, [&r] { r.chat().NameEnter(); });
+
+    connect(w.picDraw, &DrawingBoard::mouseDown, this, [&r](int b, int s, float x, float y) {
+        r.drawing().picDraw_MouseDown(b, s, x, y);
+    });
+    connect(w.picDraw, &DrawingBoard::mouseMove, this, [&r](int b, int s, float x, float y) {
+        r.drawing().picDraw_MouseMove(b, s, x, y);
+    });
+    connect(w.cmdClearDraw, &QPushButton::clicked, this,
+            [&r] { r.drawing().cmdClearDraw_Click(); });
+    connect(w.picSelColor, &Palette::clicked, this, &WindowRoom::pickColour);
+}
+
+void WindowRoom::kickSelected()
+{
+    std::vector<bool> selected(size_t(m_room->roster.count()), false);
+    if (QItemSelectionModel* selection = m_window.lstConnections->selectionModel()) {
+        for (const QModelIndex& index : selection->selectedRows())
+            selected[size_t(index.row())] = true;
+    }
+    m_room->kicking().cmdKick_Click(selected);
+}
+
+void WindowRoom::openPortSettings()
+{
+    if (m_room->bConnected()) {
+        showBusyNotice();
+        return;
+    }
+    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net.createSlots(newMax); }, &m_window);
+    dialog.exec();
+}
+
+void WindowRoom::pickColour(int index)
+{
+    Palette& palette = *m_window.picSelColor;
+    for (int i = 0; i < palette.count(); ++i)
+        palette.setBorderStyle(i, 0);
+    palette.setBorderStyle(index, 1);
+}
+
+bool WindowRoom::askExitQuestion()
+{
+    return QMessageBox::question(&m_window, kTitle, kExitQuestion,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window && event->type() == QEvent::Close) {
+        if (m_room->Unload([this] { return askExitQuestion(); }))
+            event->accept();
+        else
+            event->ignore();
+        return !event->isAccepted();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QString WindowRoom::ownName() const { return m_window.txtName->text(); }
+QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
+void WindowRoom::appendStatus(const QString& entry) { m_window.txtStatus->appendStatusEntry(entry); }
+void WindowRoom::appendTranscript(const QString& line) { m_window.txtDialog->appendTranscriptLine(line); }
+void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
+void WindowRoom::setHostLabel(const QString& text) { m_window.lblHost->setText(text); }
+void WindowRoom::setKickVisible(bool visible) { m_window.cmdKick->setVisible(visible); }
+
+void WindowRoom::clearRosterSelection()
+{
+    if (QItemSelectionModel* selection = m_window.lstConnections->selectionModel())
+        selection->clearSelection();
+}
+
+void WindowRoom::clearCanvas() { m_window.picDraw->clearBoard(); }
+
+void WindowRoom::drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef)
+{
+    m_window.picDraw->drawSegment(x1, y1, x2, y2, colourRef);
+}
+
+QString WindowRoom::sCurrentColor() const
+{
+    const Palette& palette = *m_window.picSelColor;
+    for (int i = 0; i < palette.count(); ++i) {
+        if (palette.borderStyle(i) == 1)
+            return numericField(qint64(palette.colourRef(i)));
+    }
+    return QString();
+}
+
+void WindowRoom::showBusyNotice()
+{
+    QMessageBox::information(&m_window, kTitle, kBusyNotice);
+}
+
+void WindowRoom::closeWindow()
+{
+    QTimer::singleShot(0, &m_window, &QWidget::close);
+}
+
+} // namespace tolvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "net/Connections.h"
+#include "net/RoomView.h"
+#include "settings/Preferences.h"
+
+#include <QObject>
+#include <memory>
+
+class frmMain;
+
+namespace tolvane {
+
+class Room;
+
+// The window's side of the room: start-up (settings and slots), the wiring of
+// every control to the room's handlers, the exit question, and the view the
+// room writes to. frmMain itself only lays out the controls.
+class WindowRoom : public QObject, public RoomView {
+    Q_OBJECT
+public:
+    static const QString kBusyNotice;
+    static const QString kExitQuestion;
+
+    // Reads the preferences file and creates the slots; the window is shown after.
+    WindowRoom(frmMain& window, QString preferencesPath, Connections::Factory factory = {});
+    ~WindowRoom() override;
+
+    Room& room() { return *m_room; }
+    Settings& settings() { return m_settings; }
+
+    // RoomView
+    QString ownName() const override;
+    QString hostAddress() const override;
+    void appendStatus(const QString& entry) override;
+    void appendTranscript(const QString& line) override;
+    void clearTranscript() override;
+    void setHostLabel(const QString& text) override;
+    void setKickVisible(bool visible) override;
+    void clearRosterSelection() override;
+    void clearCanvas() override;
+    void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) override;
+    QString sCurrentColor() const override;
+    void showBusyNotice() override;
+    void closeWindow() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wire();
+    void kickSelected();
+    void openPortSettings();
+    void pickColour(int index);
+    bool askExitQuestion();
+
+    frmMain& m_window;
+    Settings m_settings;
+    std::unique_ptr<Room> m_room;
+};
+
+} // namespace tolvane
