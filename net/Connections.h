@@ -39,6 +39,7 @@ signals:
     void slotClosed(int index);
     void memberDataArrival();
     void memberClosed();
+    void memberConnectRefused();
     // Some socket reached State 7.
     void anyConnected();
 

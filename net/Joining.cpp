@@ -23,21 +23,50 @@ void Joining::cmdConnect_Click()
     SocketControl& m = r.net.sckConnect();
     m.LocalPort = r.settings.lFirstRemotePort;
     m.RemotePort = r.settings.lFirstLocalPort;
-    // Attempt k binds lFirstRemotePort + k and dials lFirstLocalPort + k, so two
-    // members on one machine end up on different port pairs.
-    while (!m.Connect(r.view.hostAddress())) {
-        m.Close();
-        m.LocalPort = qint32(quint32(m.LocalPort) + 1u);
-        m.RemotePort = qint32(quint32(m.RemotePort) + 1u);
-        if (qint64(m.LocalPort) >= qint64(r.settings.lFirstRemotePort) + r.settings.iMaxConnections
-            || m.LocalPort == std::numeric_limits<qint32>::min()) {
-            r.appendStatus(QStringLiteral("Unable to connect."));
-            m.Close();
-            return;
-        }
-    }
+    if (!dial())
+        return;
     r.roster.build(r.settings.iMaxConnections);
     r.queue.append(makeLine(TagId::Joined, r.view.ownName()), Connections::memberTarget());
+}
+
+bool Joining::dial()
+{
+    SocketControl& m = m_room.net.sckConnect();
+    // Attempt k binds lFirstRemotePort + k and dials lFirstLocalPort + k, so two
+    // members on one machine end up on different port pairs.
+    while (!m.Connect(m_room.view.hostAddress())) {
+        if (!nextPortPair())
+            return false;
+    }
+    return true;
+}
+
+bool Joining::nextPortPair()
+{
+    Room& r = m_room;
+    SocketControl& m = r.net.sckConnect();
+    m.Close();
+    m.LocalPort = qint32(quint32(m.LocalPort) + 1u);
+    m.RemotePort = qint32(quint32(m.RemotePort) + 1u);
+    const qint64 end = qint64(r.settings.lFirstRemotePort) + r.settings.iMaxConnections;
+    if (qint64(m.LocalPort) >= end || m.LocalPort == std::numeric_limits<qint32>::min()) {
+        r.appendStatus(QStringLiteral("Unable to connect."));
+        m.Close();
+        return false;
+    }
+    return true;
+}
+
+void Joining::onConnectRefused()
+{
+    Room& r = m_room;
+    if (r.net.sckConnect().State() != SocketControl::sckError)
+        return;
+    // The rows and the "[Joined]" line of the first attempt stay for the next.
+    if (!nextPortPair() || !dial()) {
+        r.roster.clear();
+        r.queue.clear();
+    }
 }
 
 void Joining::leaveRoom()

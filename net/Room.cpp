@@ -33,6 +33,8 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net, &Connections::slotDataArrival, this, &Room::onSlotData);
     connect(&net, &Connections::memberDataArrival, this, &Room::onMemberData);
     connect(&net, &Connections::memberClosed, this, [this] { m_joining->onMemberClosed(); });
+    connect(&net, &Connections::memberConnectRefused, this,
+            [this] { m_joining->onConnectRefused(); });
 }
 
 Room::~Room() = default;

@@ -53,6 +53,9 @@ signals:
     void CloseEvent();
     // Reached State 7; lets the send timer wake up. Not a room event.
     void Connected();
+    // A pending Connect was refused by the peer's machine: nothing listens on
+    // that port. Other failures after Connect returned stay silent.
+    void ConnectRefused();
 
 protected:
     void setLastError(const QString& error) { m_lastError = error; }

@@ -195,10 +195,18 @@ bool TcpSocketControl::Connect(const QString& host)
         m_state = sckConnected;
         emit Connected();
     });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this] {
-        // Failures after Connect returned are silent: the socket stays busy.
-        if (m_state == sckConnecting)
-            m_state = sckError;
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // Failures after Connect returned leave the socket busy; only a refusal
+        // is told, so the member can move on to the host's next slot port.
+        if (m_state != sckConnecting)
+            return;
+        m_state = sckError;
+        if (error == QAbstractSocket::ConnectionRefusedError) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_state == sckError)
+                    emit ConnectRefused();
+            });
+        }
     });
     socket->connectToHost(host, quint16(RemotePort));
     if (socket->state() == QAbstractSocket::UnconnectedState) {

@@ -67,4 +67,10 @@ void ScriptedSocket::peerCloses()
     emit CloseEvent();
 }
 
+void ScriptedSocket::refuseAttempt()
+{
+    state = sckError;
+    emit ConnectRefused();
+}
+
 } // namespace tolvane::test

@@ -39,6 +39,7 @@ public:
     void requestConnection(qintptr id = 1);
     void arrive(const QByteArray& bytes);
     void peerCloses();
+    void refuseAttempt(); // the pending attempt is refused by the host's machine
 };
 
 // A factory that keeps every socket it made, in creation order; the first one
