@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Tolvane need,
+# but only those that are missing, so a ready machine is left untouched.
+set -euo pipefail
+
+packages=(
+  build-essential cmake
+  qt6-base-dev          # Widgets, Network, Test, the offscreen and xcb platform plugins
+  xvfb xauth            # a virtual display for screenshots and headless runs
+  fonts-wine            # Tahoma
+  fonts-urw-base35      # P052, which stands in for Palatino
+  fontconfig
+  clang                 # with its recommended runtimes, for fuzzing
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+(( ${#missing[@]} == 0 )) && exit 0
+
+if (( $(id -u) == 0 )); then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "These packages are missing: ${missing[*]}. Install them as root (apt-get install ${missing[*]}), or install sudo and run this again." >&2
+  exit 1
+fi
+
+echo "Installing ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tolvane into build/ and opens its window.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Checked first, so a machine without a desktop hears it at once rather than
+# after a full build, and in a sentence rather than from Qt aborting.
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+  echo "Tolvane needs a graphical display: run it from a desktop session (or set QT_QPA_PLATFORM)." >&2
+  exit 1
+fi
+
+"$root/scripts/deps.sh"
+build="${BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)"
+exec "$build/tolvane"
