@@ -1,0 +1,126 @@
+#include "features/Palette.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+QColor colourFromRef(qint32 ref)
+{
+    const auto v = quint32(ref);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+qint32 refFromColour(const QColor& colour)
+{
+    const QColor rgb = colour.toRgb();
+    return qint32(rgb.red() + 256 * rgb.green() + 65536 * rgb.blue());
+}
+
+ColorSwatch::ColorSwatch(qint32 colourRef, QWidget* parent)
+    : QWidget(parent), m_ref(colourRef)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A tab stop like the other controls, but a click must not pull the focus
+    // out of the message box.
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void ColorSwatch::setBorderStyle(int style)
+{
+    if (style == m_borderStyle)
+        return;
+    m_borderStyle = style;
+    update();
+}
+
+void ColorSwatch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, colourFromRef(m_ref));
+    if (m_borderStyle != 1)
+        return;
+    // Sunken two-pixel edge: outer grey/white, inner black/light grey.
+    const int l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(l, t, rt - 1, t);
+    p.drawLine(l, t, l, b - 1);
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(l, b, rt, b);
+    p.drawLine(rt, t, rt, b);
+    p.setPen(QColor(0, 0, 0));
+    p.drawLine(l + 1, t + 1, rt - 2, t + 1);
+    p.drawLine(l + 1, t + 1, l + 1, b - 2);
+    p.setPen(QColor(192, 192, 192));
+    p.drawLine(l + 1, b - 1, rt - 1, b - 1);
+    p.drawLine(rt - 1, t + 1, rt - 1, b - 1);
+}
+
+void ColorSwatch::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click is a left press and release over the same swatch.
+    const bool click = m_pressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        emit clicked();
+}
+
+namespace {
+
+struct SwatchPlace {
+    int left;
+    int top;
+};
+
+// Twips, by swatch index.
+constexpr std::array<SwatchPlace, 16> kPlaces = {{
+    {6720, 3720}, {6720, 4080}, {7080, 3720}, {7080, 4080},
+    {7440, 4080}, {7440, 3720}, {7800, 4080}, {7800, 3720},
+    {8520, 4080}, {8520, 3720}, {8160, 4080}, {8160, 3720},
+    {9240, 4080}, {9240, 3720}, {8880, 4080}, {8880, 3720},
+}};
+
+constexpr int kSwatchTwips = 375;
+
+} // namespace
+
+Palette::Palette(QWidget* host)
+    : QObject(host)
+{
+    for (int i = 0; i < count(); ++i) {
+        auto* s = new ColorSwatch(kPaletteRefs[size_t(i)], host);
+        s->setObjectName(QStringLiteral("picSelColor(%1)").arg(i));
+        const auto place = kPlaces[size_t(i)];
+        s->setGeometry(qRound(place.left / 15.0), qRound(place.top / 15.0),
+                       qRound(kSwatchTwips / 15.0), qRound(kSwatchTwips / 15.0));
+        connect(s, &ColorSwatch::clicked, this, [this, i] { emit clicked(i); });
+        m_swatches[size_t(i)] = s;
+    }
+    m_swatches[1]->setBorderStyle(1);
+}
+
+QWidget* Palette::swatch(int i) const
+{
+    return m_swatches.at(size_t(i));
+}
+
+int Palette::borderStyle(int i) const
+{
+    return m_swatches.at(size_t(i))->borderStyle();
+}
+
+void Palette::setBorderStyle(int i, int style)
+{
+    m_swatches.at(size_t(i))->setBorderStyle(style);
+}
+
+qint32 Palette::colourRef(int i) const
+{
+    return m_swatches.at(size_t(i))->colourRef();
+}
