@@ -1,0 +1,38 @@
+#include "features/MessageBox.h"
+
+#include "app/Fonts.h"
+
+#include <QKeyEvent>
+
+MessageBox::MessageBox(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
+}
+
+QString MessageBox::text() const
+{
+    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void MessageBox::setText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setPlainText(shown);
+    moveCursor(QTextCursor::End);
+}
+
+void MessageBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit enterPressed();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The chat text box: multi-line and editable, but Enter sends instead of
+// breaking the line.
+class MessageBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MessageBox(QWidget* parent = nullptr);
+
+    // The typed text with CR LF line ends, as the chat line carries it.
+    QString text() const;
+    void setText(const QString& text);
+
+signals:
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
