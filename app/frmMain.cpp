@@ -1,0 +1,217 @@
+#include "app/frmMain.h"
+
+#include "app/Fonts.h"
+#include "features/DrawingBoard.h"
+#include "features/MessageBox.h"
+#include "features/Palette.h"
+#include "features/TextPane.h"
+
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Places and sizes of the window are kept in twips; 15 twips make a pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
+}
+
+QFont tahoma(qreal points, bool bold = false)
+{
+    return windowFont(QStringLiteral("Tahoma"), points, bold);
+}
+
+const QColor kButtonGrey(192, 192, 192);
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                  | Qt::CustomizeWindowHint)
+{
+    buildControls();
+}
+
+void frmMain::buildControls()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    // The window keeps its taskbar entry: without one, a minimised window
+    // cannot be brought back on most Linux desktops.
+    setFixedSize(twips(0, 0, 10500, 7845).size());
+    setFont(controlFont());
+    setCursor(QCursor(QPixmap(QStringLiteral(":/assets/hand.png")), 7, 7));
+
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    auto picture = [this](const char* name, const QString& file, QRect place) {
+        auto* pic = new QLabel(this);
+        pic->setObjectName(QLatin1String(name));
+        pic->setPixmap(QPixmap(file));
+        pic->setScaledContents(true);
+        pic->setGeometry(place);
+        pic->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return pic;
+    };
+    auto label = [this](const char* name, const QString& caption, QRect place, qreal points) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(tahoma(points));
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->move(place.topLeft());
+        l->adjustSize();
+        return l;
+    };
+    auto button = [this](const char* name, const QString& caption, QRect place,
+                         const QColor& colour, const QFont& font) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(place);
+        b->setFont(font);
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, colour);
+        pal.setColor(QPalette::ButtonText, Qt::black);
+        b->setPalette(pal);
+        b->setCursor(Qt::ArrowCursor);
+        return b;
+    };
+    auto lineBox = [this](const char* name, QRect place) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(place);
+        e->setFont(tahoma(9.75));
+        e->setTextMargins(0, 0, 0, 0);
+        return e;
+    };
+    auto pane = [this](const char* name, QRect place) {
+        auto* t = new TextPane(this);
+        t->setObjectName(QLatin1String(name));
+        t->setGeometry(place);
+        t->setCursor(Qt::ArrowCursor); // the scroll bar; the text keeps its I-beam
+        return t;
+    };
+
+    // Beneath everything: the gradient that covers the whole client area.
+    Image2 = picture("Image2", QStringLiteral(":/assets/background.png"),
+                     twips(-120, 0, 10725, 10140));
+
+    Label3 = label("Label3", QStringLiteral("CHAT WINDOW"), twips(120, 120, 1725, 285), 12);
+    txtDialog = pane("txtDialog", twips(120, 480, 6495, 3735));
+    Label1 = label("Label1", QStringLiteral("Name:"), twips(120, 4320, 570, 240), 9.75);
+    txtName = lineBox("txtName", twips(840, 4320, 2775, 285));
+    Label2 = label("Label2", QStringLiteral("Connect to:"), twips(120, 4680, 990, 240), 9.75);
+    txtIP = lineBox("txtIP", twips(1200, 4680, 2415, 285));
+    cmdPorts = button("cmdPorts", QStringLiteral("Port Settings"), twips(2520, 5040, 1095, 285),
+                      kButtonGrey, controlFont());
+    Label6 = label("Label6", QStringLiteral("Host:"), twips(120, 5400, 450, 240), 9.75);
+
+    lblHost = new QLabel(this);
+    lblHost->setObjectName(QStringLiteral("lblHost"));
+    lblHost->setGeometry(twips(840, 5400, 2760, 300));
+    lblHost->setFont(tahoma(9.75));
+    lblHost->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lblHost->setLineWidth(1);
+    {
+        QPalette pal = lblHost->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
+        lblHost->setPalette(pal);
+    }
+    lblHost->setAutoFillBackground(true);
+    lblHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    cmdHost = button("cmdHost", QStringLiteral("Host"), twips(120, 5760, 1215, 375),
+                     kButtonGrey, controlFont());
+    cmdConnect = button("cmdConnect", QStringLiteral("Connect"), twips(1320, 5760, 1215, 375),
+                        kButtonGrey, controlFont());
+    cmdDisconnect = button("cmdDisconnect", QStringLiteral("Disconnect"),
+                           twips(2520, 5760, 1215, 375), kButtonGrey, controlFont());
+    Label9 = label("Label9", QStringLiteral("Status:"), twips(120, 6240, 615, 240), 9.75);
+    txtStatus = pane("txtStatus", twips(120, 6600, 3615, 1125));
+    Label5 = label("Label5", QStringLiteral("Members:"), twips(3840, 4320, 870, 240), 9.75);
+
+    lstConnections = new QListView(this);
+    lstConnections->setObjectName(QStringLiteral("lstConnections"));
+    lstConnections->setGeometry(twips(3840, 4680, 2775, 2190));
+    lstConnections->setFont(tahoma(9.75));
+    lstConnections->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstConnections->setUniformItemSizes(true);
+    lstConnections->setCursor(Qt::ArrowCursor);
+
+    cmdKick = button("cmdKick", QStringLiteral("Kick"), twips(3840, 7080, 1215, 615),
+                     kButtonGrey, tahoma(9.75, true));
+    cmdKick->hide();
+    Command1 = button("Command1", QStringLiteral("Refresh"), twips(5400, 7080, 1215, 615),
+                      kButtonGrey, tahoma(9.75, true));
+
+    Label7 = label("Label7", QStringLiteral("IDLE DRAWING MODE:"), twips(6720, 480, 1920, 240),
+                   9.75);
+    picDraw = new DrawingBoard(this);
+    picDraw->setObjectName(QStringLiteral("picDraw"));
+    picDraw->setGeometry(twips(6720, 840, 3615, 2895));
+    picDraw->setFont(tahoma(9.75));
+
+    picSelColor = new Palette(this);
+    picSelColor->setObjectName(QStringLiteral("picSelColor"));
+
+    cmdClearDraw = button("cmdClearDraw", QStringLiteral("Clear"), twips(9615, 3720, 725, 735),
+                          kButtonGrey, controlFont());
+    Label4 = label("Label4", QStringLiteral("Comment:"), twips(6720, 4560, 900, 240), 9.75);
+
+    txtMessage = new MessageBox(this);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setGeometry(twips(6720, 4800, 3615, 2175));
+    txtMessage->setCursor(Qt::ArrowCursor); // the scroll bar; the text keeps its I-beam
+
+    cmdSend = button("cmdSend", QStringLiteral("Send"), twips(6720, 7080, 3615, 615),
+                     QColor(224, 224, 224),
+                     windowFont(QStringLiteral("Palatino Linotype"), 14.25, true));
+
+    Image1 = picture("Image1", QStringLiteral(":/assets/exit.png"), twips(9960, 0, 600, 420));
+    Label8 = label("Label8", QStringLiteral("EXIT"), twips(10080, 480, 405, 240), 9.75);
+
+    Image2->lower();
+    applyTabOrder();
+    txtMessage->setFocus();
+}
+
+void frmMain::applyTabOrder()
+{
+    QList<QWidget*> order = {txtMessage, cmdClearDraw, cmdSend, txtDialog, picDraw};
+    for (int i : {3, 2, 0, 1, 6, 7, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15})
+        order.append(picSelColor->swatch(i));
+    order.append({cmdPorts, lstConnections, cmdKick, txtName, txtIP, cmdDisconnect, cmdConnect,
+                  cmdHost, txtStatus, Command1});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Before the window is mapped, so it appears in place.
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    txtMessage->setFocus();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class DrawingBoard;
+class MessageBox;
+class Palette;
+class TextPane;
+
+// The main window: every control of the room, placed in twips (15 to a pixel)
+// on a fixed 700 x 523 client area.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+
+    TextPane* txtDialog = nullptr;
+    TextPane* txtStatus = nullptr;
+    MessageBox* txtMessage = nullptr;
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtIP = nullptr;
+    QListView* lstConnections = nullptr;
+    QLabel* lblHost = nullptr;
+
+    QPushButton* cmdPorts = nullptr;
+    QPushButton* cmdHost = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QPushButton* cmdDisconnect = nullptr;
+    QPushButton* cmdKick = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* cmdSend = nullptr;
+    QPushButton* cmdClearDraw = nullptr;
+
+    DrawingBoard* picDraw = nullptr;
+    Palette* picSelColor = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void applyTabOrder();
+
+    bool m_shownOnce = false;
+};
