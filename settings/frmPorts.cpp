@@ -1,0 +1,170 @@
+#include "settings/frmPorts.h"
+
+#include "app/Fonts.h"
+#include "settings/NumberText.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <limits>
+
+namespace {
+
+// Places and sizes of the dialog are kept in twips; 15 twips make a pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
+}
+
+} // namespace
+
+frmPorts::frmPorts(tolvane::Settings& settings,
+                   std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_settings(settings)
+    , m_createMissingSlots(std::move(createMissingSlots))
+{
+    buildControls();
+    load();
+}
+
+void frmPorts::buildControls()
+{
+    setObjectName(QStringLiteral("frmPorts"));
+    setWindowTitle(QStringLiteral("Port Settings"));
+    setModal(true);
+    setFixedSize(twips(0, 0, 4560, 2730).size());
+    setFont(controlFont());
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
+    Image1->setScaledContents(true);
+    Image1->setGeometry(twips(-240, 0, 4845, 2820));
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Right-aligned captions that size themselves: the right edge stays put
+    // beside the box, whatever width the caption takes in the font at hand.
+    auto label = [this](const char* name, const QString& caption, QRect place) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->adjustSize();
+        l->move(place.right() + 1 - l->width(), place.top());
+        return l;
+    };
+    auto box = [this](const char* name, QRect place) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(place);
+        return e;
+    };
+
+    Label1 = label("Label1", QStringLiteral("First Local Port:"), twips(960, 120, 1350, 240));
+    txtFirstLocalPort = box("txtFirstLocalPort", twips(2400, 120, 2055, 405));
+    Label3 = label("Label3", QStringLiteral("First Remote Port:"), twips(720, 720, 1575, 240));
+    txtFirstRemotePort = box("txtFirstRemotePort", twips(2400, 720, 2055, 405));
+    Label2 = label("Label2", QStringLiteral("Maximum Connections:"), twips(240, 1320, 1995, 240));
+    txtMaxConnections = box("txtMaxConnections", twips(2400, 1320, 2055, 405));
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twips(1800, 2040, 1215, 495));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(twips(3240, 2040, 1215, 495));
+
+    Image1->lower();
+
+    QWidget::setTabOrder(cmdOK, cmdCancel);
+    QWidget::setTabOrder(cmdCancel, txtFirstLocalPort);
+    QWidget::setTabOrder(txtFirstLocalPort, txtFirstRemotePort);
+    QWidget::setTabOrder(txtFirstRemotePort, txtMaxConnections);
+    cmdOK->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmPorts::takeValues);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmPorts::load()
+{
+    txtFirstLocalPort->setText(tolvane::decimalText(m_settings.lFirstLocalPort));
+    txtFirstRemotePort->setText(tolvane::decimalText(m_settings.lFirstRemotePort));
+    txtMaxConnections->setText(tolvane::decimalText(m_settings.iMaxConnections));
+}
+
+void frmPorts::takeValues()
+{
+    struct Entry {
+        QLineEdit* box;
+        const char* name;
+        tolvane::IntWidth width;
+        std::optional<qint32> value;
+    };
+    Entry entries[] = {
+        {txtFirstLocalPort, "First Local Port", tolvane::IntWidth::Bits32, {}},
+        {txtFirstRemotePort, "First Remote Port", tolvane::IntWidth::Bits32, {}},
+        {txtMaxConnections, "Maximum Connections", tolvane::IntWidth::Bits16, {}},
+    };
+
+    // Every entry is checked before any is stored, so a bad one leaves all
+    // three settings as they were.
+    for (Entry& e : entries) {
+        e.value = tolvane::parseNumber(e.box->text(), e.width);
+        if (e.value)
+            continue;
+        const bool narrow = e.width == tolvane::IntWidth::Bits16;
+        const qint64 low = narrow ? std::numeric_limits<qint16>::min()
+                                  : std::numeric_limits<qint32>::min();
+        const qint64 high = narrow ? std::numeric_limits<qint16>::max()
+                                   : std::numeric_limits<qint32>::max();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"),
+                        QStringLiteral("%1 must be a whole number from %2 to %3.")
+                            .arg(QLatin1String(e.name))
+                            .arg(low)
+                            .arg(high),
+                        QMessageBox::Ok, this);
+        box.exec();
+        e.box->setFocus();
+        e.box->selectAll();
+        return;
+    }
+
+    m_settings.lFirstLocalPort = *entries[0].value;
+    m_settings.lFirstRemotePort = *entries[1].value;
+    m_settings.iMaxConnections = qint16(*entries[2].value);
+    if (m_createMissingSlots)
+        m_createMissingSlots(m_settings.iMaxConnections);
+    accept();
+}
+
+void frmPorts::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void frmPorts::keyPressEvent(QKeyEvent* event)
+{
+    // Esc goes through the Cancel button, like a click on it.
+    if (event->matches(QKeySequence::Cancel)) {
+        cmdCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

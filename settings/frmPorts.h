@@ -1,0 +1,43 @@
+#pragma once
+
+#include "settings/Preferences.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Port Settings dialog: shows the three settings and, on OK, stores them
+// and has the caller add the connection slots a larger room needs. Made anew
+// each time it is shown, so it always opens with the current settings.
+class frmPorts : public QDialog {
+    Q_OBJECT
+public:
+    frmPorts(tolvane::Settings& settings, std::function<void(qint16 newMax)> createMissingSlots,
+             QWidget* parent = nullptr);
+
+    QLineEdit* txtFirstLocalPort = nullptr;
+    QLineEdit* txtFirstRemotePort = nullptr;
+    QLineEdit* txtMaxConnections = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Image1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void load();
+    void takeValues();
+
+    tolvane::Settings& m_settings;
+    std::function<void(qint16)> m_createMissingSlots;
+    bool m_shownOnce = false;
+};
