@@ -83,4 +83,6 @@ void TextPane::caretToEnd()
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
     ensureCursorVisible();
+    // ensureCursorVisible() is content with a half-shown last line.
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

@@ -1,0 +1,657 @@
+#include "app/Fonts.h"
+#include "app/frmMain.h"
+#include "features/DrawingBoard.h"
+#include "features/MessageBox.h"
+#include "features/Palette.h"
+#include "features/TextPane.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+int nonWhitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) != QColor(Qt::white);
+    return n;
+}
+
+// Records the areas the board repaints.
+class WatchedBoard : public DrawingBoard {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        DrawingBoard::paintEvent(event);
+    }
+};
+
+void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerFonts(); }
+
+    void controlPlaces_data();
+    void controlPlaces();
+    void labelsSizeToCaptionAtTheirPlace_data();
+    void labelsSizeToCaptionAtTheirPlace();
+    void windowFrame();
+    void startsEmptyWithKickHidden();
+    void picturesAndLabelsLetClicksThrough();
+    void backgroundAndButtonColours();
+    void fonts();
+    void cursors();
+    void palette();
+    void swatchClickReportsItsIndex();
+    void tabOrder();
+    void focusInMessageBoxWhenShown();
+
+    void statusEntries_data();
+    void statusEntries();
+    void transcriptLines();
+    void paneKeepsEndInView();
+    void messageBoxSendsOnEnter();
+
+    void segmentPixels();
+    void equalEndsDrawADot();
+    void farEndsAreClipped();
+    void clearBoard();
+    void segmentRepaintsOnlyItsRectangle();
+    void mouseDown_data();
+    void mouseDown();
+    void mouseMove_data();
+    void mouseMove();
+};
+
+void MainWindowTest::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("txtDialog") << "txtDialog" << twips(120, 480, 6495, 3735);
+    QTest::newRow("txtName") << "txtName" << twips(840, 4320, 2775, 285);
+    QTest::newRow("txtIP") << "txtIP" << twips(1200, 4680, 2415, 285);
+    QTest::newRow("cmdPorts") << "cmdPorts" << twips(2520, 5040, 1095, 285);
+    QTest::newRow("lblHost") << "lblHost" << twips(840, 5400, 2760, 300);
+    QTest::newRow("cmdHost") << "cmdHost" << twips(120, 5760, 1215, 375);
+    QTest::newRow("cmdConnect") << "cmdConnect" << twips(1320, 5760, 1215, 375);
+    QTest::newRow("cmdDisconnect") << "cmdDisconnect" << twips(2520, 5760, 1215, 375);
+    QTest::newRow("txtStatus") << "txtStatus" << twips(120, 6600, 3615, 1125);
+    QTest::newRow("lstConnections") << "lstConnections" << twips(3840, 4680, 2775, 2190);
+    QTest::newRow("cmdKick") << "cmdKick" << twips(3840, 7080, 1215, 615);
+    QTest::newRow("Command1") << "Command1" << twips(5400, 7080, 1215, 615);
+    QTest::newRow("picDraw") << "picDraw" << twips(6720, 840, 3615, 2895);
+    QTest::newRow("cmdClearDraw") << "cmdClearDraw" << twips(9615, 3720, 725, 735);
+    QTest::newRow("txtMessage") << "txtMessage" << twips(6720, 4800, 3615, 2175);
+    QTest::newRow("cmdSend") << "cmdSend" << twips(6720, 7080, 3615, 615);
+    QTest::newRow("Image1") << "Image1" << twips(9960, 0, 600, 420);
+    QTest::newRow("Image2") << "Image2" << twips(-120, 0, 10725, 10140);
+}
+
+void MainWindowTest::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    frmMain w;
+    auto* control = w.findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(), place);
+}
+
+void MainWindowTest::labelsSizeToCaptionAtTheirPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("Label3") << "Label3" << "CHAT WINDOW" << twips(120, 120, 0, 0).topLeft();
+    QTest::newRow("Label1") << "Label1" << "Name:" << twips(120, 4320, 0, 0).topLeft();
+    QTest::newRow("Label2") << "Label2" << "Connect to:" << twips(120, 4680, 0, 0).topLeft();
+    QTest::newRow("Label6") << "Label6" << "Host:" << twips(120, 5400, 0, 0).topLeft();
+    QTest::newRow("Label9") << "Label9" << "Status:" << twips(120, 6240, 0, 0).topLeft();
+    QTest::newRow("Label5") << "Label5" << "Members:" << twips(3840, 4320, 0, 0).topLeft();
+    QTest::newRow("Label7") << "Label7" << "IDLE DRAWING MODE:" << twips(6720, 480, 0, 0).topLeft();
+    QTest::newRow("Label4") << "Label4" << "Comment:" << twips(6720, 4560, 0, 0).topLeft();
+    QTest::newRow("Label8") << "Label8" << "EXIT" << twips(10080, 480, 0, 0).topLeft();
+}
+
+void MainWindowTest::labelsSizeToCaptionAtTheirPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QPoint, place);
+    frmMain w;
+    auto* label = w.findChild<QLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->pos(), place);
+    QCOMPARE(label->size(), label->sizeHint());
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QVERIFY(!label->autoFillBackground());
+}
+
+void MainWindowTest::windowFrame()
+{
+    frmMain w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
+    QCOMPARE(w.minimumSize(), QSize(700, 523));
+    QCOMPARE(w.maximumSize(), QSize(700, 523));
+    const Qt::WindowFlags flags = w.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QCOMPARE(w.windowType(), Qt::Window); // not a tool window: keeps its taskbar entry
+    QVERIFY(!w.windowIcon().isNull());
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(700, 523));
+}
+
+void MainWindowTest::startsEmptyWithKickHidden()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.cmdKick->isVisible());
+    QVERIFY(w.Command1->isVisible());
+    QVERIFY(w.txtDialog->text().isEmpty());
+    QVERIFY(w.txtStatus->text().isEmpty());
+    QVERIFY(w.txtMessage->text().isEmpty());
+    QVERIFY(w.txtName->text().isEmpty());
+    QVERIFY(w.txtIP->text().isEmpty());
+    QVERIFY(w.lblHost->text().isEmpty());
+    QVERIFY(!w.lstConnections->model() || w.lstConnections->model()->rowCount() == 0);
+    QCOMPARE(w.lstConnections->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(w.txtDialog->isReadOnly());
+    QVERIFY(w.txtStatus->isReadOnly());
+    QVERIFY(!w.txtMessage->isReadOnly());
+    QCOMPARE(w.cmdPorts->text(), QStringLiteral("Port Settings"));
+    QCOMPARE(w.cmdSend->text(), QStringLiteral("Send"));
+    QCOMPARE(w.cmdClearDraw->text(), QStringLiteral("Clear"));
+    QCOMPARE(w.Command1->text(), QStringLiteral("Refresh"));
+    QCOMPARE(w.cmdKick->text(), QStringLiteral("Kick"));
+}
+
+void MainWindowTest::picturesAndLabelsLetClicksThrough()
+{
+    frmMain w;
+    // Points over the background, a label, the glyph, "EXIT" and the host
+    // label: the window itself is under the mouse, not a picture or label.
+    const QPoint points[] = {
+        {350, 10}, w.Label3->geometry().center(), w.Image1->geometry().center(),
+        w.Label8->geometry().center(), w.lblHost->geometry().center(), {695, 518},
+    };
+    for (const QPoint& p : points)
+        QVERIFY2(w.childAt(p) == nullptr, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QCOMPARE(w.childAt(w.cmdSend->geometry().center()), w.cmdSend);
+}
+
+void MainWindowTest::backgroundAndButtonColours()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage shot = w.grab().toImage();
+    // The gradient: light blue at the top, darker further down.
+    QVERIFY(near(shot.pixelColor(350, 0), QColor(90, 146, 207), 6));
+    const QColor low = shot.pixelColor(350, 522);
+    QVERIFY(low.blue() < 180 && low.green() < 120);
+
+    auto buttonFace = [](QPushButton* b) {
+        const QImage img = b->grab().toImage();
+        return img.pixelColor(6, img.height() / 2);
+    };
+    QVERIFY(near(buttonFace(w.cmdHost), QColor(192, 192, 192), 24));
+    QVERIFY(near(buttonFace(w.cmdSend), QColor(224, 224, 224), 24));
+    QVERIFY(buttonFace(w.cmdSend).red() > buttonFace(w.cmdHost).red());
+
+    const QImage host = w.lblHost->grab().toImage();
+    QCOMPARE(host.pixelColor(host.width() / 2, host.height() / 2),
+             w.lblHost->palette().color(QPalette::Base));
+}
+
+void MainWindowTest::fonts()
+{
+    frmMain w;
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        QCOMPARE(QFontInfo(w.txtDialog->font()).family(), QStringLiteral("Tahoma"));
+        QCOMPARE(QFontInfo(w.Label3->font()).family(), QStringLiteral("Tahoma"));
+    }
+    QCOMPARE(w.Label3->font().pixelSize(), 16);  // 12 pt
+    QCOMPARE(w.txtStatus->font().pixelSize(), 13); // 9.75 pt
+    QCOMPARE(w.lstConnections->font().pixelSize(), 13);
+    QVERIFY(w.cmdKick->font().bold());
+    QVERIFY(w.Command1->font().bold());
+    QVERIFY(w.cmdSend->font().bold());
+    QCOMPARE(w.cmdSend->font().pixelSize(), 19); // 14.25 pt
+    if (QFontDatabase::hasFamily(QStringLiteral("P052")))
+        QVERIFY(QFontInfo(w.cmdSend->font()).family().startsWith(QStringLiteral("P052")));
+}
+
+void MainWindowTest::cursors()
+{
+    frmMain w;
+    QCOMPARE(w.cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(w.cursor().hotSpot(), QPoint(7, 7));
+    QCOMPARE(w.cursor().pixmap().size(), QSize(32, 32));
+    QCOMPARE(w.picDraw->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(w.picDraw->cursor().hotSpot(), QPoint(2, 3));
+    QCOMPARE(w.picDraw->cursor().pixmap().size(), QSize(32, 32));
+}
+
+void MainWindowTest::palette()
+{
+    struct Swatch {
+        int red, green, blue, left, top;
+    };
+    const Swatch table[16] = {
+        {255, 255, 255, 6720, 3720}, {0, 0, 0, 6720, 4080},       {192, 192, 192, 7080, 3720},
+        {128, 128, 128, 7080, 4080}, {128, 0, 0, 7440, 4080},     {255, 0, 0, 7440, 3720},
+        {128, 64, 0, 7800, 4080},    {255, 128, 0, 7800, 3720},   {0, 128, 0, 8520, 4080},
+        {0, 255, 0, 8520, 3720},     {128, 128, 0, 8160, 4080},   {255, 255, 0, 8160, 3720},
+        {128, 0, 128, 9240, 4080},   {255, 0, 255, 9240, 3720},   {0, 0, 128, 8880, 4080},
+        {0, 0, 255, 8880, 3720},
+    };
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Palette& p = *w.picSelColor;
+    QCOMPARE(p.objectName(), QStringLiteral("picSelColor"));
+    QCOMPARE(p.count(), 16);
+    for (int i = 0; i < 16; ++i) {
+        const Swatch& s = table[i];
+        const QColor colour(s.red, s.green, s.blue);
+        QCOMPARE(p.colourRef(i), s.red + 256 * s.green + 65536 * s.blue);
+        QCOMPARE(colourFromRef(p.colourRef(i)), colour);
+        QCOMPARE(refFromColour(colour), p.colourRef(i));
+        QCOMPARE(p.swatch(i)->geometry(), twips(s.left, s.top, 375, 375));
+        QCOMPARE(p.borderStyle(i), i == 1 ? 1 : 0);
+        const QImage img = p.swatch(i)->grab().toImage();
+        QCOMPARE(img.pixelColor(12, 12), colour);
+        // The border shows only on the selected swatch.
+        QCOMPARE(img.pixelColor(0, 24) == colour, i != 1);
+    }
+
+    p.setBorderStyle(1, 0);
+    p.setBorderStyle(15, 1);
+    QCOMPARE(p.borderStyle(1), 0);
+    QCOMPARE(p.borderStyle(15), 1);
+    QCOMPARE(p.swatch(1)->grab().toImage().pixelColor(0, 24), QColor(0, 0, 0));
+    QVERIFY(p.swatch(15)->grab().toImage().pixelColor(0, 24) != QColor(0, 0, 255));
+}
+
+void MainWindowTest::swatchClickReportsItsIndex()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy spy(w.picSelColor, &Palette::clicked);
+    QTest::mouseClick(w.picSelColor->swatch(13), Qt::LeftButton);
+    QTest::mouseClick(w.picSelColor->swatch(0), Qt::LeftButton);
+    QTest::mouseClick(w.picSelColor->swatch(4), Qt::RightButton);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toInt(), 13);
+    QCOMPARE(spy.at(1).at(0).toInt(), 0);
+    // Picking a colour is the caller's business: the borders stay as they were.
+    QCOMPARE(w.picSelColor->borderStyle(1), 1);
+}
+
+void MainWindowTest::tabOrder()
+{
+    frmMain w;
+    QList<QWidget*> expected = {w.txtMessage, w.cmdClearDraw, w.cmdSend, w.txtDialog, w.picDraw};
+    for (int i : {3, 2, 0, 1, 6, 7, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15})
+        expected.append(w.picSelColor->swatch(i));
+    expected.append({w.cmdPorts, w.lstConnections, w.cmdKick, w.txtName, w.txtIP,
+                     w.cmdDisconnect, w.cmdConnect, w.cmdHost, w.txtStatus, w.Command1});
+
+    // Every tab stop of the window, in chain order, starting at the message box.
+    QList<QWidget*> stops;
+    QWidget* at = w.txtMessage;
+    do {
+        if (at->focusPolicy() & Qt::TabFocus)
+            stops.append(at);
+        at = at->nextInFocusChain();
+    } while (at != w.txtMessage && stops.size() <= expected.size());
+    QCOMPARE(stops, expected);
+
+    // Tab really moves along it.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::focusWidget(), w.txtMessage);
+    QTest::keyClick(w.txtMessage, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.cmdClearDraw);
+    QTest::keyClick(w.cmdClearDraw, Qt::Key_Tab);
+    QTest::keyClick(w.cmdSend, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.txtDialog);
+    QTest::keyClick(w.txtDialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.picDraw);
+    QVERIFY(w.txtMessage->toPlainText().isEmpty()); // the Tab was not typed
+}
+
+void MainWindowTest::focusInMessageBoxWhenShown()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(QApplication::focusWidget(), w.txtMessage);
+    // Clicks on the canvas or a swatch do not take the focus from it.
+    QTest::mouseClick(w.picDraw, Qt::LeftButton);
+    QTest::mouseClick(w.picSelColor->swatch(5), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.txtMessage);
+}
+
+void MainWindowTest::statusEntries_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first entry loses its CR LF") << QStringList{"Hosting."} << "Hosting.";
+    QTest::newRow("two leading pairs") << QStringList{"\r\nx"} << "x";
+    QTest::newRow("inner break kept") << QStringList{"x\r\ny"} << "x\r\ny";
+    QTest::newRow("only CR LF gives empty") << QStringList{""} << "";
+    QTest::newRow("nothing appended") << QStringList{} << "";
+    QTest::newRow("entries joined") << QStringList{"Hosting.", "Bob joined."}
+                                    << "Hosting.\r\nBob joined.";
+    QTest::newRow("empty first, then one") << QStringList{"", "Disconnected."} << "Disconnected.";
+    QTest::newRow("later empty entries stay") << QStringList{"a", "", "\r\nb"}
+                                              << "a\r\n\r\n\r\nb";
+    QTest::newRow("lone CR not a pair") << QStringList{"\rx"} << "\rx";
+}
+
+void MainWindowTest::statusEntries()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, expected);
+    TextPane pane;
+    for (const QString& e : entries)
+        pane.appendStatusEntry(e);
+    QCOMPARE(pane.text(), expected);
+    QString shown = expected;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QCOMPARE(pane.toPlainText(), shown);
+    QVERIFY(pane.textCursor().atEnd());
+    QVERIFY(!pane.textCursor().hasSelection());
+}
+
+void MainWindowTest::transcriptLines()
+{
+    TextPane pane;
+    pane.appendTranscriptLine(QStringLiteral("Ann: hi"));
+    pane.appendTranscriptLine(QString());
+    pane.appendTranscriptLine(QStringLiteral("Bob: a\rb"));
+    QCOMPARE(pane.text(), QStringLiteral("Ann: hi\r\n\r\nBob: a\rb\r\n"));
+    QCOMPARE(pane.toPlainText(), QStringLiteral("Ann: hi\n\nBob: a\nb\n"));
+    QVERIFY(pane.textCursor().atEnd());
+
+    // The same look as setting the whole text at once.
+    QPlainTextEdit whole;
+    whole.setPlainText(QStringLiteral("Ann: hi\n\nBob: a\nb\n"));
+    QCOMPARE(pane.document()->blockCount(), whole.document()->blockCount());
+
+    pane.clearText();
+    QCOMPARE(pane.text(), QString());
+    QCOMPARE(pane.toPlainText(), QString());
+    pane.appendTranscriptLine(QStringLiteral("again"));
+    QCOMPARE(pane.text(), QStringLiteral("again\r\n"));
+    QVERIFY(pane.textCursor().atEnd());
+}
+
+void MainWindowTest::paneKeepsEndInView()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 300; ++i) {
+        w.txtDialog->appendTranscriptLine(QStringLiteral("line %1").arg(i));
+        w.txtStatus->appendStatusEntry(QStringLiteral("entry %1").arg(i));
+    }
+    for (TextPane* pane : {w.txtDialog, w.txtStatus}) {
+        QVERIFY(pane->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+        QVERIFY(pane->textCursor().atEnd());
+    }
+    // Also after the user scrolled up.
+    w.txtDialog->verticalScrollBar()->setValue(0);
+    w.txtDialog->appendTranscriptLine(QStringLiteral("newest"));
+    QCOMPARE(w.txtDialog->verticalScrollBar()->value(), w.txtDialog->verticalScrollBar()->maximum());
+}
+
+void MainWindowTest::messageBoxSendsOnEnter()
+{
+    MessageBox box;
+    QSignalSpy spy(&box, &MessageBox::enterPressed);
+    QTest::keyClicks(&box, QStringLiteral("hello"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(box.text(), QStringLiteral("hello"));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClicks(&box, QStringLiteral("!"));
+    QCOMPARE(box.text(), QStringLiteral("hell!"));
+
+    box.setText(QStringLiteral("a\r\nb"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("a\nb"));
+    QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
+}
+
+void MainWindowTest::segmentPixels()
+{
+    frmMain w;
+    DrawingBoard& board = *w.picDraw;
+    QCOMPARE(board.image().size(), QSize(241, 193));
+    QCOMPARE(nonWhitePixels(board.image()), 0);
+
+    board.drawSegment(0, 15, 150, 15, 255); // red, pixels (0,1) to (10,1)
+    board.drawSegment(300, 0, 300, 450, 16711680); // blue, pixels (20,0) to (20,30)
+    const QImage img = board.image();
+    for (int x = 0; x <= 10; ++x)
+        QCOMPARE(img.pixelColor(x, 1), QColor(255, 0, 0));
+    QCOMPARE(img.pixelColor(11, 1), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(5, 0), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(5, 2), QColor(Qt::white));
+    for (int y = 0; y <= 30; ++y)
+        QCOMPARE(img.pixelColor(20, y), QColor(0, 0, 255));
+    QCOMPARE(img.pixelColor(20, 31), QColor(Qt::white));
+    QCOMPARE(nonWhitePixels(img), 11 + 31);
+
+    // A diagonal in a mixed colour stays one pixel wide and in that colour.
+    board.clearBoard();
+    board.drawSegment(450, 450, 1200, 1200, 16512); // brown (128, 64, 0)
+    const QImage diag = board.image();
+    for (int i = 30; i <= 80; ++i)
+        QCOMPARE(diag.pixelColor(i, i), QColor(128, 64, 0));
+    QCOMPARE(nonWhitePixels(diag), 51);
+
+    // What is drawn survives being shown and covered.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(board.grab().toImage().pixelColor(50, 50), QColor(128, 64, 0));
+}
+
+void MainWindowTest::equalEndsDrawADot()
+{
+    DrawingBoard board;
+    board.resize(241, 193);
+    board.drawSegment(450, 600, 450, 600, 0);
+    const QImage img = board.image();
+    QCOMPARE(nonWhitePixels(img), 1);
+    QCOMPARE(img.pixelColor(30, 40), QColor(0, 0, 0));
+
+    // Twips that are not whole pixels go to the nearest pixel.
+    board.clearBoard();
+    board.drawSegment(457, 608, 457, 608, 255);
+    QCOMPARE(nonWhitePixels(board.image()), 1);
+    QCOMPARE(board.image().pixelColor(30, 41), QColor(255, 0, 0));
+}
+
+void MainWindowTest::farEndsAreClipped()
+{
+    DrawingBoard board;
+    board.resize(241, 193);
+    // A drag that left the canvas: the part inside is drawn, nothing breaks.
+    board.drawSegment(1500, 1500, -1e9f, 1500, 0);
+    board.drawSegment(1500, 1500, 3e38f, 3e38f, 0);
+    board.drawSegment(-30000, -30000, -30000, -30000, 0);
+    const QImage img = board.image();
+    for (int x = 0; x <= 100; ++x)
+        QCOMPARE(img.pixelColor(x, 100), QColor(0, 0, 0));
+    QCOMPARE(img.pixelColor(101, 101), QColor(0, 0, 0)); // the diagonal
+    QCOMPARE(img.pixelColor(150, 150), QColor(0, 0, 0));
+}
+
+void MainWindowTest::clearBoard()
+{
+    DrawingBoard board;
+    board.resize(241, 193);
+    board.drawSegment(0, 0, 3600, 2880, 65280);
+    QVERIFY(nonWhitePixels(board.image()) > 0);
+    board.clearBoard();
+    QCOMPARE(nonWhitePixels(board.image()), 0);
+    QCOMPARE(board.image().size(), QSize(241, 193));
+}
+
+void MainWindowTest::segmentRepaintsOnlyItsRectangle()
+{
+    WatchedBoard board;
+    board.resize(241, 193);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    QTRY_VERIFY(!board.painted.isEmpty());
+    QTest::qWait(0);
+    board.painted = QRegion();
+
+    board.drawSegment(150, 300, 600, 450, 0); // pixels (10,20) to (40,30)
+    QTRY_VERIFY(!board.painted.isEmpty());
+    QVERIFY2(QRect(10, 20, 31, 11).contains(board.painted.boundingRect()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(board.painted.boundingRect().x())
+                            .arg(board.painted.boundingRect().y())
+                            .arg(board.painted.boundingRect().width())
+                            .arg(board.painted.boundingRect().height())));
+    QCOMPARE(board.grab().toImage().pixelColor(40, 30), QColor(0, 0, 0));
+}
+
+void MainWindowTest::mouseDown_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<int>("expectedButton");
+    QTest::addColumn<int>("expectedShift");
+    QTest::newRow("left") << int(Qt::LeftButton) << int(Qt::NoModifier) << QPointF(10, 20) << 1 << 0;
+    QTest::newRow("right, shift") << int(Qt::RightButton) << int(Qt::ShiftModifier)
+                                  << QPointF(0, 0) << 2 << 1;
+    QTest::newRow("middle, ctrl+alt") << int(Qt::MiddleButton)
+                                      << int(Qt::ControlModifier | Qt::AltModifier)
+                                      << QPointF(240, 192) << 4 << 6;
+    QTest::newRow("fraction of a pixel") << int(Qt::LeftButton) << int(Qt::NoModifier)
+                                         << QPointF(10.5, 0.25) << 1 << 0;
+}
+
+void MainWindowTest::mouseDown()
+{
+    QFETCH(int, button);
+    QFETCH(int, modifiers);
+    QFETCH(QPointF, pos);
+    QFETCH(int, expectedButton);
+    QFETCH(int, expectedShift);
+    DrawingBoard board;
+    board.resize(241, 193);
+    QSignalSpy spy(&board, &DrawingBoard::mouseDown);
+    const auto b = Qt::MouseButton(button);
+    sendMouse(&board, QEvent::MouseButtonPress, pos, b, b, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), expectedButton);
+    QCOMPARE(spy.at(0).at(1).toInt(), expectedShift);
+    QCOMPARE(spy.at(0).at(2).toFloat(), float(pos.x() * 15));
+    QCOMPARE(spy.at(0).at(3).toFloat(), float(pos.y() * 15));
+
+    // A second button pressed while the first is held reports the new one.
+    sendMouse(&board, QEvent::MouseButtonPress, pos, Qt::RightButton, b | Qt::RightButton,
+              Qt::NoModifier);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toInt(), 2);
+}
+
+void MainWindowTest::mouseMove_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<int>("expectedButtons"); // 0: no signal
+    QTest::addColumn<int>("expectedShift");
+    QTest::newRow("left") << int(Qt::LeftButton) << 0 << QPointF(100, 50) << 1 << 0;
+    QTest::newRow("left+right") << int(Qt::LeftButton | Qt::RightButton) << 0 << QPointF(1, 1)
+                                << 3 << 0;
+    QTest::newRow("right+middle, shift") << int(Qt::RightButton | Qt::MiddleButton)
+                                         << int(Qt::ShiftModifier) << QPointF(1, 1) << 6 << 1;
+    QTest::newRow("all three") << int(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton) << 0
+                               << QPointF(1, 1) << 7 << 0;
+    QTest::newRow("outside, negative") << int(Qt::LeftButton) << int(Qt::ControlModifier)
+                                       << QPointF(-2, -3.5) << 1 << 2;
+    QTest::newRow("outside, beyond") << int(Qt::LeftButton) << 0 << QPointF(500, 400) << 1 << 0;
+    QTest::newRow("no button") << 0 << 0 << QPointF(5, 5) << 0 << 0;
+}
+
+void MainWindowTest::mouseMove()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, modifiers);
+    QFETCH(QPointF, pos);
+    QFETCH(int, expectedButtons);
+    QFETCH(int, expectedShift);
+    DrawingBoard board;
+    board.resize(241, 193);
+    QSignalSpy spy(&board, &DrawingBoard::mouseMove);
+    sendMouse(&board, QEvent::MouseMove, pos, Qt::NoButton, Qt::MouseButtons(buttons),
+              Qt::KeyboardModifiers(modifiers));
+    if (expectedButtons == 0) {
+        QCOMPARE(spy.count(), 0);
+        return;
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), expectedButtons);
+    QCOMPARE(spy.at(0).at(1).toInt(), expectedShift);
+    QCOMPARE(spy.at(0).at(2).toFloat(), float(pos.x() * 15));
+    QCOMPARE(spy.at(0).at(3).toFloat(), float(pos.y() * 15));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

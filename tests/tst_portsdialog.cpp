@@ -1,0 +1,283 @@
+#include "app/Fonts.h"
+#include "settings/frmPorts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A dialog over a settings object, recording every call for new slots.
+struct Fixture {
+    tolvane::Settings settings;
+    std::vector<qint16> slotCalls;
+    std::unique_ptr<frmPorts> dialog;
+
+    Fixture()
+    {
+        dialog = std::make_unique<frmPorts>(
+            settings, [this](qint16 newMax) { slotCalls.push_back(newMax); });
+    }
+
+    void fill(const QString& local, const QString& remote, const QString& max)
+    {
+        dialog->txtFirstLocalPort->setText(local);
+        dialog->txtFirstRemotePort->setText(remote);
+        dialog->txtMaxConnections->setText(max);
+    }
+};
+
+struct SeenMessage {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int count = 0;
+};
+
+// Answers the next modal message box with OK and notes what it said.
+void answerMessageBox(SeenMessage& seen)
+{
+    QTimer::singleShot(10, qApp, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            answerMessageBox(seen);
+            return;
+        }
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        ++seen.count;
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+} // namespace
+
+class PortsDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerFonts(); }
+
+    void loadShowsTheSettings();
+    void layout();
+    void opensWithFocusOnOkAndTabsInOrder();
+    void okStoresAndAddsSlots();
+    void fractionsRound();
+    void cancelChangesNothing();
+    void escapeActsAsCancel();
+    void enterInABoxActsAsOk_data();
+    void enterInABoxActsAsOk();
+    void invalidEntryIsRefused_data();
+    void invalidEntryIsRefused();
+};
+
+void PortsDialogTest::loadShowsTheSettings()
+{
+    Fixture f;
+    QCOMPARE(f.dialog->txtFirstLocalPort->text(), QStringLiteral("600"));
+    QCOMPARE(f.dialog->txtFirstRemotePort->text(), QStringLiteral("700"));
+    QCOMPARE(f.dialog->txtMaxConnections->text(), QStringLiteral("8"));
+
+    tolvane::Settings odd{-5, 65536, -1};
+    frmPorts dialog(odd, {});
+    QCOMPARE(dialog.txtFirstLocalPort->text(), QStringLiteral("-5"));
+    QCOMPARE(dialog.txtFirstRemotePort->text(), QStringLiteral("65536"));
+    QCOMPARE(dialog.txtMaxConnections->text(), QStringLiteral("-1"));
+}
+
+void PortsDialogTest::layout()
+{
+    Fixture f;
+    frmPorts& d = *f.dialog;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Port Settings"));
+    QCOMPARE(d.minimumSize(), QSize(304, 182));
+    QCOMPARE(d.maximumSize(), QSize(304, 182));
+    const Qt::WindowFlags flags = d.windowFlags();
+    QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                       | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(d.isModal());
+
+    QCOMPARE(d.txtFirstLocalPort->geometry(), QRect(160, 8, 137, 27));
+    QCOMPARE(d.txtFirstRemotePort->geometry(), QRect(160, 48, 137, 27));
+    QCOMPARE(d.txtMaxConnections->geometry(), QRect(160, 88, 137, 27));
+    QCOMPARE(d.cmdOK->geometry(), QRect(120, 136, 81, 33));
+    QCOMPARE(d.cmdCancel->geometry(), QRect(216, 136, 81, 33));
+    QCOMPARE(d.Image1->geometry(), QRect(-16, 0, 323, 188));
+    QVERIFY(d.cmdOK->isDefault());
+
+    // Captions end where their place ends, beside the boxes.
+    const struct {
+        QLabel* label;
+        const char* caption;
+        int right, top;
+    } labels[] = {
+        {d.Label1, "First Local Port:", (960 + 1350) / 15, 120 / 15},
+        {d.Label3, "First Remote Port:", (720 + 1575) / 15, 720 / 15},
+        {d.Label2, "Maximum Connections:", (240 + 1995) / 15, 1320 / 15},
+    };
+    for (const auto& l : labels) {
+        QCOMPARE(l.label->text(), QString::fromLatin1(l.caption));
+        QCOMPARE(l.label->geometry().right() + 1, l.right);
+        QCOMPARE(l.label->y(), l.top);
+        QCOMPARE(l.label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    }
+}
+
+void PortsDialogTest::opensWithFocusOnOkAndTabsInOrder()
+{
+    Fixture f;
+    frmPorts& d = *f.dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTRY_COMPARE(QApplication::focusWidget(), d.cmdOK);
+    QWidget* const order[] = {d.cmdCancel, d.txtFirstLocalPort, d.txtFirstRemotePort,
+                              d.txtMaxConnections, d.cmdOK};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void PortsDialogTest::okStoresAndAddsSlots()
+{
+    Fixture f;
+    f.fill(QStringLiteral("1600"), QStringLiteral("1700"), QStringLiteral("10"));
+    f.dialog->cmdOK->click();
+    QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(f.settings, (tolvane::Settings{1600, 1700, 10}));
+    QCOMPARE(f.slotCalls, std::vector<qint16>{10});
+
+    // No range is imposed: zero and negative values are taken as entered.
+    Fixture g;
+    g.fill(QStringLiteral("0"), QStringLiteral("-700"), QStringLiteral("-1"));
+    g.dialog->cmdOK->click();
+    QCOMPARE(g.settings, (tolvane::Settings{0, -700, -1}));
+    QCOMPARE(g.slotCalls, std::vector<qint16>{-1});
+}
+
+void PortsDialogTest::fractionsRound()
+{
+    Fixture f;
+    f.fill(QStringLiteral("600.5"), QStringLiteral("701.5"), QStringLiteral("8.5"));
+    f.dialog->cmdOK->click();
+    QCOMPARE(f.settings, (tolvane::Settings{600, 702, 8}));
+    QCOMPARE(f.slotCalls, std::vector<qint16>{8});
+}
+
+void PortsDialogTest::cancelChangesNothing()
+{
+    Fixture f;
+    f.fill(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+    f.dialog->cmdCancel->click();
+    QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(f.settings, tolvane::Settings{});
+    QVERIFY(f.slotCalls.empty());
+}
+
+void PortsDialogTest::escapeActsAsCancel()
+{
+    Fixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    bool cancelClicked = false;
+    connect(f.dialog->cmdCancel, &QPushButton::clicked, this, [&] { cancelClicked = true; });
+    f.fill(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+    QTest::keyClick(f.dialog->txtMaxConnections, Qt::Key_Escape);
+    QVERIFY(cancelClicked);
+    QVERIFY(!f.dialog->isVisible());
+    QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(f.settings, tolvane::Settings{});
+    QVERIFY(f.slotCalls.empty());
+}
+
+void PortsDialogTest::enterInABoxActsAsOk_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("local") << "txtFirstLocalPort";
+    QTest::newRow("remote") << "txtFirstRemotePort";
+    QTest::newRow("max") << "txtMaxConnections";
+}
+
+void PortsDialogTest::enterInABoxActsAsOk()
+{
+    QFETCH(QString, box);
+    Fixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    f.fill(QStringLiteral("2000"), QStringLiteral("3000"), QStringLiteral("4"));
+    auto* edit = f.dialog->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!f.dialog->isVisible());
+    QCOMPARE(f.settings, (tolvane::Settings{2000, 3000, 4}));
+    QCOMPARE(f.slotCalls, std::vector<qint16>{4});
+}
+
+void PortsDialogTest::invalidEntryIsRefused_data()
+{
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("badBox");
+    QTest::addColumn<QString>("message");
+    const QString port32 = QStringLiteral("a whole number from -2147483648 to 2147483647.");
+    const QString max16 = QStringLiteral("a whole number from -32768 to 32767.");
+    QTest::newRow("empty port") << "" << "700" << "8" << "txtFirstLocalPort"
+                                << "First Local Port must be " + port32;
+    QTest::newRow("text for a port") << "600" << "abc" << "8" << "txtFirstRemotePort"
+                                     << "First Remote Port must be " + port32;
+    QTest::newRow("port beyond 32 bits") << "99999999999" << "700" << "8" << "txtFirstLocalPort"
+                                         << "First Local Port must be " + port32;
+    QTest::newRow("max beyond 16 bits") << "600" << "700" << "70000" << "txtMaxConnections"
+                                        << "Maximum Connections must be " + max16;
+    QTest::newRow("empty max") << "600" << "700" << "" << "txtMaxConnections"
+                               << "Maximum Connections must be " + max16;
+    // Good entries before a bad one are not stored either.
+    QTest::newRow("good ports, bad max") << "1234" << "4321" << "8x" << "txtMaxConnections"
+                                         << "Maximum Connections must be " + max16;
+}
+
+void PortsDialogTest::invalidEntryIsRefused()
+{
+    QFETCH(QString, local);
+    QFETCH(QString, remote);
+    QFETCH(QString, max);
+    QFETCH(QString, badBox);
+    QFETCH(QString, message);
+    Fixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+    f.fill(local, remote, max);
+
+    SeenMessage seen;
+    answerMessageBox(seen);
+    f.dialog->cmdOK->click();
+
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.title, QStringLiteral("Tolvane"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.text, message);
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.dialog->result(), 0);
+    QCOMPARE(f.settings, tolvane::Settings{});
+    QVERIFY(f.slotCalls.empty());
+    QCOMPARE(f.dialog->focusWidget(), f.dialog->findChild<QWidget*>(badBox));
+
+    // Put right, the same dialog takes the values.
+    f.fill(QStringLiteral("601"), QStringLiteral("701"), QStringLiteral("9"));
+    f.dialog->cmdOK->click();
+    QCOMPARE(f.settings, (tolvane::Settings{601, 701, 9}));
+    QCOMPARE(f.slotCalls, std::vector<qint16>{9});
+}
+
+QTEST_MAIN(PortsDialogTest)
+#include "tst_portsdialog.moc"
