@@ -7,10 +7,15 @@ packages=(
   build-essential cmake
   qt6-base-dev          # Widgets, Network, Test, the offscreen and xcb platform plugins
   xvfb xauth            # a virtual display for screenshots and headless runs
+  x11-utils             # xwininfo, to see the packaged program's window
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
   clang                 # with its recommended runtimes, for fuzzing
+  dpkg-dev              # dpkg-shlibdeps, for the Debian package's dependencies
+  libcap2-bin           # setcap and getcap, for the package and its test
+  desktop-file-utils appstream   # check the desktop entry and the metainfo file
+  pngquant optipng      # shrink the README's screenshots
 )
 
 missing=()
