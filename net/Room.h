@@ -85,6 +85,14 @@ public:
 
     const QString& preferencesPath() const { return m_preferencesPath; }
 
+    // Bytes of a source (slot index, -1 for the member socket) still waiting
+    // for their CR LF.
+    qsizetype pendingBytes(int source) const
+    {
+        const auto it = m_buffers.constFind(source);
+        return it == m_buffers.cend() ? 0 : it->pendingBytes();
+    }
+
 private:
     void onSlotData(int i);
     void onMemberData();

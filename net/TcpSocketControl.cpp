@@ -238,6 +238,11 @@ void TcpSocketControl::SendData(const QString& text)
     }
 }
 
+qint64 TcpSocketControl::unsentBytes() const
+{
+    return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
 QByteArray TcpSocketControl::GetData()
 {
     return m_socket ? m_socket->readAll() : QByteArray();
