@@ -45,12 +45,20 @@ void OutgoingQueue::clear()
 
 void OutgoingQueue::dropTarget(const QString& target)
 {
-    for (qsizetype i = colSendTarget.size() - 1; i >= 0; --i) {
-        if (colSendTarget.at(i) == target) {
-            colSendTarget.removeAt(i);
-            colSendData.removeAt(i);
+    // One pass that closes the gaps as it goes: removing the lines one by one
+    // would move the rest of a long queue once for every line dropped.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < colSendTarget.size(); ++i) {
+        if (colSendTarget.at(i) == target)
+            continue;
+        if (kept != i) {
+            colSendTarget[kept] = std::move(colSendTarget[i]);
+            colSendData[kept] = std::move(colSendData[i]);
         }
+        ++kept;
     }
+    colSendTarget.resize(kept);
+    colSendData.resize(kept);
 }
 
 void OutgoingQueue::wake()
