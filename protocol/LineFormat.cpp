@@ -9,10 +9,17 @@ namespace tolvane {
 
 CutLine cutLine(const QString& line)
 {
+    // The skipped character goes whole, even where UTF-16 needs two units for
+    // it: half of a pair would leave a payload that no encoding can carry on.
+    const auto after = [&line](qsizetype at) {
+        const bool pair = at + 1 < line.size() && line.at(at).isHighSurrogate()
+            && line.at(at + 1).isLowSurrogate();
+        return at + (pair ? 2 : 1);
+    };
     const qsizetype close = line.indexOf(u']');
     if (close < 0)
-        return {QString(), line.mid(1)};
-    return {line.left(close + 1), line.mid(close + 2)};
+        return {QString(), line.mid(after(0))};
+    return {line.left(close + 1), line.mid(after(close + 1))};
 }
 
 QString sParam(const QString& vsData, qint16 viNum)
