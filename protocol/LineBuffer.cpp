@@ -23,7 +23,10 @@ QStringList LineBuffer::feed(const QByteArray& bytes)
     }
     if (start > 0)
         m_pending.remove(0, start);
-    if (!m_discarding && m_pending.size() > kMaxLine)
+    // A CR at the end may be the first half of the line end rather than part
+    // of the line, so a line exactly at the bound is kept however it arrives.
+    const qsizetype partLine = m_pending.size() - (m_pending.endsWith('\r') ? 1 : 0);
+    if (!m_discarding && partLine > kMaxLine)
         m_discarding = true;
     if (m_discarding) {
         // Keep only a CR that may be the first half of the line end.
