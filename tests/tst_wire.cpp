@@ -1,0 +1,373 @@
+#include "net/Hosting.h"
+#include "net/Joining.h"
+#include "net/Room.h"
+#include "net/TcpSocketControl.h"
+#include "protocol/LineFormat.h"
+#include "settings/Preferences.h"
+#include "support/RecordingView.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tolvane;
+using tolvane::test::RecordingView;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+// A room over real sockets with a recording window. Ports are the settings'
+// first local and first remote port; everything is dialled on 127.0.0.1.
+struct WireRoom {
+    QTemporaryDir dir;
+    Settings settings;
+    RecordingView view;
+    std::unique_ptr<Room> room;
+
+    WireRoom(const QString& name, qint32 firstLocal, qint32 firstRemote, qint16 max = 8)
+    {
+        settings.lFirstLocalPort = firstLocal;
+        settings.lFirstRemotePort = firstRemote;
+        settings.iMaxConnections = max;
+        view.name = name;
+        view.address = QStringLiteral("127.0.0.1");
+        room = std::make_unique<Room>(
+            settings, view, [](QObject* parent) { return new TcpSocketControl(parent); },
+            dir.filePath(QStringLiteral("brisolo.ini")));
+        room->createSlots();
+    }
+
+    void host() { room->hosting().cmdHost_Click(); }
+    void connect() { room->joining().cmdConnect_Click(); }
+    void disconnect() { room->hosting().cmdDisconnect_Click(); }
+    qint16 memberState() const { return room->net.sckConnect().State(); }
+};
+
+// A bare TCP peer that speaks the protocol by hand.
+struct RawPeer {
+    QTcpSocket socket;
+    QByteArray received;
+
+    RawPeer()
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [this] { received += socket.readAll(); });
+    }
+    void dial(quint16 port) { socket.connectToHost(QHostAddress::LocalHost, port); }
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+};
+
+QByteArray wireLine(const QString& text) { return text.toUtf8() + "\r\n"; }
+
+// What SendPeopleList and then SendPersonName put on the newcomer's connection.
+QByteArray rosterForNewcomer(const QStringList& rows, const QString& hostName, int k)
+{
+    QByteArray out;
+    for (int i = 0; i < rows.size(); ++i)
+        out += wireLine("[People] " + numericField(qint64(i)) + rows[i]);
+    out += wireLine("[Host Refresh] " + hostName);
+    out += wireLine("[People] " + numericField(qint64(k)) + rows[k]);
+    return out;
+}
+
+QStringList rowsWith(int n, const QList<std::pair<int, QString>>& names)
+{
+    QStringList rows(n, QStringLiteral("[Open]"));
+    for (const auto& [i, name] : names)
+        rows[i] = name;
+    return rows;
+}
+
+} // namespace
+
+class TestWire : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hostSpeaksExactBytes();
+    void peerSpeaksBeforeItIsAccepted();
+    void peerThatLeavesAtOnce();
+    void slotThatCannotListenNamesItsPort();
+    void rejoinTwentyTimes();
+    void memberThatVanishedComesBack();
+    void twoMembersOnOneMachine();
+    void firstSlotTakenMovesToNextPair();
+    void noHostUnableToConnect();
+    void badAddressUnableToConnect_data();
+    void badAddressUnableToConnect();
+    void quitHandshake();
+};
+
+void TestWire::hostSpeaksExactBytes()
+{
+    WireRoom host(QStringLiteral("Zed"), 40600, 40700);
+    host.host();
+    QCOMPARE(host.view.status, QStringList{"Hosting."});
+
+    RawPeer ann;
+    ann.dial(40600);
+    QByteArray annExpected = "[Host] Zed\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
+
+    ann.send("[Joined] Ann\r\n");
+    annExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}}), "Zed", 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
+    QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann joined."));
+
+    // The second peer lands on the next slot port; its name is not ASCII.
+    RawPeer bea;
+    bea.dial(40601);
+    QByteArray beaExpected = "[Host] Zed\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
+    bea.send("[Joined] Bj\xC3");
+    bea.send("\xB6rk\r\n");
+    const QString bjork = QStringLiteral("Björk");
+    beaExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}, {1, bjork}}), "Zed", 1);
+    annExpected += wireLine("[Joined] " + bjork) + wireLine("[People] 0000000001" + bjork);
+    QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
+    QCOMPARE(host.room->roster.row(1), bjork);
+
+    // Chat from one member reaches the other once, as it was sent.
+    ann.send("[Message] Ann: hi\r\n");
+    beaExpected += "[Message] Ann: hi\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
+    QCOMPARE(host.view.transcript, QStringList{"Ann: hi"});
+
+    // An orderly leave: the host closes that slot and tells the rest.
+    bea.send("[Disconnect]\r\n");
+    annExpected += "[Disconnected] 0000000001\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bea.socket.state(), QAbstractSocket::UnconnectedState, kWait);
+    QCOMPARE(host.view.lastStatus(), bjork + " disconnected.");
+    QCOMPARE(host.room->roster.row(1), QStringLiteral("[Open]"));
+    QCOMPARE(bea.received, beaExpected);
+}
+
+void TestWire::peerSpeaksBeforeItIsAccepted()
+{
+    WireRoom host(QStringLiteral("Zed"), 40610, 40710, 3);
+    host.host();
+    // Written before the connection is even up; the host must not lose it.
+    RawPeer ann;
+    ann.dial(40610);
+    ann.socket.write("[Joined] Ann\r\n[Message] Ann: early\r\n");
+    const QByteArray expected = "[Host] Zed\r\n" + rosterForNewcomer(rowsWith(3, {{0, "Ann"}}), "Zed", 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.received, expected, kWait);
+    QCOMPARE(host.view.transcript, QStringList{"Ann: early"});
+}
+
+void TestWire::peerThatLeavesAtOnce()
+{
+    WireRoom host(QStringLiteral("Zed"), 40690, 40790, 3);
+    host.host();
+    RawPeer gone;
+    gone.dial(40690);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.socket.state(), QAbstractSocket::ConnectedState, kWait);
+    gone.socket.abort();
+    // Accepted on slot 0 and closed again: slot 0 listens once more beside slot 1.
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->slotState(0), SocketControl::sckListening, kWait);
+    QCOMPARE(host.room->slotState(1), SocketControl::sckListening);
+    QCOMPARE(host.view.status, QStringList{"Hosting."});
+    QVERIFY(host.room->queue.isEmpty());
+
+    RawPeer next;
+    next.dial(40690);
+    QTRY_COMPARE_WITH_TIMEOUT(next.received, QByteArray("[Host] Zed\r\n"), kWait);
+}
+
+void TestWire::slotThatCannotListenNamesItsPort()
+{
+    QTcpServer blocker;
+    QVERIFY(blocker.listen(QHostAddress::LocalHost, 40650));
+
+    WireRoom host(QStringLiteral("Zed"), 40650, 40750);
+    host.host();
+    QCOMPARE(host.view.status.size(), 2);
+    QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 40650: ")),
+             qPrintable(host.view.status.at(0)));
+    QVERIFY(host.view.status.at(0).size() > QStringLiteral("Unable to listen on port 40650: ").size());
+    QCOMPARE(host.view.status.at(1), QStringLiteral("Hosting."));
+    QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
+
+    // Freed, the port works on the next try.
+    blocker.close();
+    host.disconnect();
+    host.host();
+    QCOMPARE(host.view.lastStatus(), QStringLiteral("Hosting."));
+    RawPeer peer;
+    peer.dial(40650);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("[Host] Zed\r\n"), kWait);
+}
+
+void TestWire::rejoinTwentyTimes()
+{
+    WireRoom host(QStringLiteral("Zed"), 40620, 40720);
+    WireRoom member(QStringLiteral("Ann"), 40620, 40720);
+    host.host();
+
+    for (int round = 1; round <= 20; ++round) {
+        const QByteArray at = "round " + QByteArray::number(round);
+        member.connect();
+        QVERIFY2(member.view.busyNotices == 0, at.constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(member.memberState() == SocketControl::sckConnected, at.constData(),
+                                  kWait);
+        // Always the first port pair, so always slot 0.
+        QCOMPARE(member.room->net.sckConnect().LocalPort, 40720);
+        QTRY_VERIFY2_WITH_TIMEOUT(host.room->roster.row(0) == "Ann", at.constData(), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(member.room->roster.row(0) == "Ann", at.constData(), kWait);
+        QCOMPARE(member.view.hostLabel, QStringLiteral("Zed"));
+
+        member.disconnect();
+        QTRY_VERIFY2_WITH_TIMEOUT(member.view.lastStatus() == "Disconnected.", at.constData(), kWait);
+        QCOMPARE(member.memberState(), SocketControl::sckClosed);
+        QVERIFY(member.room->roster.rows().isEmpty());
+        QCOMPARE(host.room->roster.row(0), QStringLiteral("[Open]"));
+        QTRY_VERIFY2_WITH_TIMEOUT(host.room->slotState(0) == SocketControl::sckListening,
+                                  at.constData(), kWait);
+    }
+    QCOMPARE(host.view.status.count(QStringLiteral("Ann joined.")), 20);
+    QCOMPARE(host.view.status.count(QStringLiteral("Ann disconnected.")), 20);
+}
+
+void TestWire::memberThatVanishedComesBack()
+{
+    WireRoom host(QStringLiteral("Zed"), 40800, 40900);
+    host.host();
+    {
+        WireRoom first(QStringLiteral("Ann"), 40800, 40900);
+        first.connect();
+        QTRY_COMPARE_WITH_TIMEOUT(first.view.hostLabel, QStringLiteral("Zed"), kWait);
+        // Its program ends without a word: this side closes first.
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->slotState(0), SocketControl::sckListening, kWait);
+    // The row keeps the name of a member that left without "[Disconnect]".
+    QCOMPARE(host.room->roster.row(0), QStringLiteral("Ann"));
+
+    WireRoom again(QStringLiteral("Ann"), 40800, 40900);
+    again.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(again.view.hostLabel, QStringLiteral("Zed"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.view.status.count(QStringLiteral("Ann joined.")), 2, kWait);
+}
+
+void TestWire::twoMembersOnOneMachine()
+{
+    WireRoom host(QStringLiteral("Zed"), 40630, 40730);
+    WireRoom al(QStringLiteral("Al"), 40630, 40730);
+    WireRoom bea(QStringLiteral("Bea"), 40630, 40730);
+    host.host();
+
+    al.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Al"), kWait);
+
+    // Bea's first pair (40730 -> 40630) is Al's: she moves on to 40731 -> 40631.
+    // The clash shows while Connect runs, so the click itself moves her on.
+    bea.connect();
+    QCOMPARE(bea.room->net.sckConnect().LocalPort, 40731);
+    QCOMPARE(bea.room->net.sckConnect().RemotePort, 40631);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Bea"), kWait);
+    QVERIFY(!bea.view.status.contains(QStringLiteral("Unable to connect.")));
+    QTRY_COMPARE_WITH_TIMEOUT(bea.room->roster.rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(al.room->roster.rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
+    QVERIFY(al.view.status.contains(QStringLiteral("Bea joined.")));
+    QCOMPARE(bea.view.hostLabel, QStringLiteral("Zed"));
+
+    // The host stops: both members return to idle.
+    host.disconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bea.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
+    QVERIFY(al.room->roster.rows().isEmpty());
+    QVERIFY(bea.view.hostLabel.isEmpty());
+    QVERIFY(!al.room->bConnected());
+    QVERIFY(!bea.room->bConnected());
+}
+
+void TestWire::firstSlotTakenMovesToNextPair()
+{
+    WireRoom host(QStringLiteral("Zed"), 40640, 40740);
+    host.host();
+    // A peer from an ephemeral port takes slot 0, so port 40640 stops listening.
+    RawPeer other;
+    other.dial(40640);
+    QTRY_COMPARE_WITH_TIMEOUT(other.received, QByteArray("[Host] Zed\r\n"), kWait);
+
+    // Binding 40740 works, but the host refuses 40640: the next pair is tried.
+    WireRoom mo(QStringLiteral("Mo"), 40640, 40740);
+    mo.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Mo"), kWait);
+    QCOMPARE(mo.room->net.sckConnect().LocalPort, 40741);
+    QTRY_COMPARE_WITH_TIMEOUT(mo.view.hostLabel, QStringLiteral("Zed"), kWait);
+    QCOMPARE(mo.view.status.first(), QStringLiteral("Connecting..."));
+    QVERIFY(!mo.view.status.contains(QStringLiteral("Unable to connect.")));
+}
+
+void TestWire::noHostUnableToConnect()
+{
+    // Nothing listens on 40660 to 40662.
+    WireRoom member(QStringLiteral("Ann"), 40660, 40760, 3);
+    member.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(member.view.lastStatus(), QStringLiteral("Unable to connect."), kWait);
+    QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    QCOMPARE(member.memberState(), SocketControl::sckClosed);
+    QVERIFY(member.room->roster.rows().isEmpty());
+    QVERIFY(member.room->queue.isEmpty());
+    QVERIFY(!member.room->bConnected());
+}
+
+void TestWire::badAddressUnableToConnect_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << " ";
+    QTest::newRow("not a host name") << "no such host!";
+}
+
+void TestWire::badAddressUnableToConnect()
+{
+    QFETCH(QString, address);
+    WireRoom member(QStringLiteral("Ann"), 40670, 40770);
+    member.view.address = address;
+    member.connect();
+    // Every pair is refused at once: nothing is left waiting.
+    QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    QCOMPARE(member.memberState(), SocketControl::sckClosed);
+    QVERIFY(member.room->roster.rows().isEmpty());
+    QVERIFY(member.room->queue.isEmpty());
+    QVERIFY(!member.room->bConnected());
+}
+
+void TestWire::quitHandshake()
+{
+    WireRoom host(QStringLiteral("Zed"), 40680, 40780);
+    WireRoom member(QStringLiteral("Ann"), 40680, 40780);
+    host.host();
+    member.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+
+    int asked = 0;
+    const auto yes = [&asked] {
+        ++asked;
+        return true;
+    };
+    QVERIFY(!member.room->Unload(yes));
+    QCOMPARE(member.view.lastStatus(), QStringLiteral("Disconnecting..."));
+    // The host answers by closing the slot; the member then asks its window to close.
+    QTRY_COMPARE_WITH_TIMEOUT(member.view.closeRequests, 1, kWait);
+    QVERIFY(member.room->bQuitting);
+    QCOMPARE(member.view.lastStatus(), QStringLiteral("Disconnected."));
+    QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));
+    QVERIFY(member.room->Unload(yes));
+    QCOMPARE(asked, 1);
+}
+
+QTEST_GUILESS_MAIN(TestWire)
+#include "tst_wire.moc"
