@@ -163,7 +163,10 @@ void Room::onSlotData(int i)
 
 void Room::onMemberData()
 {
-    const QStringList lines = m_buffers[-1].feed(net.sckConnect().GetData());
+    auto buffer = m_buffers.find(-1);
+    if (buffer == m_buffers.end())
+        buffer = m_buffers.insert(-1, LineBuffer(LineBuffer::kMaxLineFromHost));
+    const QStringList lines = buffer->feed(net.sckConnect().GetData());
     m_dispatcher->ProcessData(lines, -1);
 }
 

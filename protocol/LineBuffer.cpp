@@ -14,7 +14,7 @@ QStringList LineBuffer::feed(const QByteArray& bytes)
             break;
         if (m_discarding)
             m_discarding = false;
-        else if (end - start > kMaxLine)
+        else if (end - start > m_maxLine)
             ; // too long even though it came whole: same rule as a runaway line
         else
             lines.append(QString::fromUtf8(m_pending.constData() + start, end - start));
@@ -26,7 +26,7 @@ QStringList LineBuffer::feed(const QByteArray& bytes)
     // A CR at the end may be the first half of the line end rather than part
     // of the line, so a line exactly at the bound is kept however it arrives.
     const qsizetype partLine = m_pending.size() - (m_pending.endsWith('\r') ? 1 : 0);
-    if (!m_discarding && partLine > kMaxLine)
+    if (!m_discarding && partLine > m_maxLine)
         m_discarding = true;
     if (m_discarding) {
         // Keep only a CR that may be the first half of the line end.
