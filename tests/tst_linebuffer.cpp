@@ -34,7 +34,10 @@ private slots:
     void arrivals_data();
     void arrivals();
     void oneBytePerArrival();
+    void lineAtTheBoundIsKept_data();
     void lineAtTheBoundIsKept();
+    void lineOneByteOverTheBoundIsDropped_data();
+    void lineOneByteOverTheBoundIsDropped();
     void runawayLineIsDroppedUpToItsLineEnd();
     void runawayLineEndsAcrossArrivals();
     void longLineInOneArrivalIsDropped();
@@ -111,15 +114,44 @@ void TestLineBuffer::oneBytePerArrival()
     QCOMPARE(buffer.pendingBytes(), qsizetype(0));
 }
 
+void TestLineBuffer::lineAtTheBoundIsKept_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    const QByteArray line(kMax, 'x');
+    QTest::newRow("whole") << QList<QByteArray>{line + "\r\n[Joined] Bob\r\n"};
+    QTest::newRow("last byte with the line end")
+        << QList<QByteArray>{line.left(kMax - 1), line.right(1) + "\r\n[Joined] Bob\r\n"};
+    QTest::newRow("line end on its own") << QList<QByteArray>{line, "\r\n[Joined] Bob\r\n"};
+    // How the network cuts the bytes must not decide whether the line survives.
+    QTest::newRow("CR with the line, LF in the next arrival")
+        << QList<QByteArray>{line + '\r', "\n[Joined] Bob\r\n"};
+}
+
 void TestLineBuffer::lineAtTheBoundIsKept()
 {
-    // Exactly kMaxLine bytes before the CR LF, the last of them in the next arrival.
-    const QByteArray line(kMax, 'x');
+    QFETCH(QList<QByteArray>, pieces);
     LineBuffer buffer;
-    QVERIFY(buffer.feed(line.left(kMax - 1)).isEmpty());
-    const QStringList lines = buffer.feed(line.right(1) + "\r\n");
-    QCOMPARE(lines.size(), 1);
+    const QStringList lines = feedAll(buffer, pieces);
+    QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.first().size(), kMax);
+    QCOMPARE(lines.last(), QStringLiteral("[Joined] Bob"));
+}
+
+void TestLineBuffer::lineOneByteOverTheBoundIsDropped_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    const QByteArray line(kMax + 1, 'x');
+    QTest::newRow("whole") << QList<QByteArray>{line + "\r\n[Joined] Bob\r\n"};
+    QTest::newRow("line end on its own") << QList<QByteArray>{line, "\r\n[Joined] Bob\r\n"};
+    QTest::newRow("CR with the line, LF in the next arrival")
+        << QList<QByteArray>{line + '\r', "\n[Joined] Bob\r\n"};
+}
+
+void TestLineBuffer::lineOneByteOverTheBoundIsDropped()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    LineBuffer buffer;
+    QCOMPARE(feedAll(buffer, pieces), QStringList{"[Joined] Bob"});
 }
 
 void TestLineBuffer::runawayLineIsDroppedUpToItsLineEnd()

@@ -49,6 +49,10 @@ void TestLineFormat::cutLine_data()
     QTest::newRow("payload keeps trailing blanks") << "[Joined] Ann  " << "[Joined]" << "Ann  ";
     QTest::newRow("lone CR stays in the payload") << "[Message] a\rb" << "[Message]" << "a\rb";
     QTest::newRow("non-ASCII name") << "[Joined] Zoë 山田" << "[Joined]" << "Zoë 山田";
+    // A character outside the BMP after "]" is skipped whole, never half of it.
+    QTest::newRow("wide character after ]") << QStringLiteral("[Message]\U0001F600rest") << "[Message]"
+                                            << "rest";
+    QTest::newRow("wide character first, no ]") << QStringLiteral("\U0001F600rest") << "" << "rest";
 }
 
 void TestLineFormat::cutLine()
