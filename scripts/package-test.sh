@@ -17,12 +17,14 @@ fi
 deb=$("$root/scripts/package.sh" | tail -n 1)
 echo "Testing $deb"
 
+passes=0
 failures=0
 check() {
   local what=$1
   shift
   if "$@"; then
     echo "ok: $what"
+    passes=$((passes + 1))
   else
     echo "FAILED: $what" >&2
     failures=$((failures + 1))
@@ -113,8 +115,5 @@ if ! $shown; then
   cat "$scratch/app.log" >&2
 fi
 
-if (( failures > 0 )); then
-  echo "The package test failed: $failures check(s)." >&2
-  exit 1
-fi
-echo "The package test passed."
+echo "package-test: $passes passed, $failures failed"
+(( failures == 0 ))
