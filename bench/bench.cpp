@@ -1,0 +1,690 @@
+// Tolvane's benchmarks: each measures one figure and prints it next to its goal
+// in one table at the end. Rooms are real copies of the room logic on loopback
+// TCP; several of them share this process and its one event loop. Figures that
+// only a fresh process shows (start-up, idle CPU) are taken by tolvane_probe.
+//
+//   tolvane_bench                 every benchmark
+//   tolvane_bench queue chat8 ... only the named ones
+//     (queue chat8 room32 text draw idle startup)
+//   tolvane_bench peer <port> <port>  the queue benchmark's peer (run by it)
+
+#include "BenchRoom.h"
+#include "Measure.h"
+#include "app/Fonts.h"
+#include "app/WindowRoom.h"
+#include "app/frmMain.h"
+#include "features/Chat.h"
+#include "features/DrawingBoard.h"
+#include "features/Palette.h"
+#include "features/TextPane.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/LineFormat.h"
+#include "protocol/Tags.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <vector>
+
+using namespace bench;
+using tolvane::Room;
+
+namespace {
+
+// Port ranges of their own (below the ephemeral range, apart from the tests').
+constexpr qint32 kQueuePorts = 24000;  // host 24000.., members 24100..
+constexpr qint32 kChat8Ports = 24200;  // host 24200.., members 24300..
+constexpr qint32 kRoom32Ports = 24400; // host 24400.., members 24500..
+constexpr qint32 kIdleHostPorts = 24600;
+
+struct Row {
+    QString figure;
+    QString goal;
+    QString measured;
+    QString verdict; // "yes", "no" or "-"
+};
+
+std::vector<Row> g_rows;
+std::unique_ptr<QTemporaryDir> g_dir;
+double g_tickRate = 0; // plain 1 ms timer ticks per second, measured first
+
+void addRow(const QString& figure, const QString& goal, const QString& measured, bool met)
+{
+    g_rows.push_back({figure, goal, measured, met ? QStringLiteral("yes") : QStringLiteral("**no**")});
+}
+
+QHash<QString, qint64> parseFigures(const QByteArray& out);
+
+void progress(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+QString prefsPath(const QString& name) { return g_dir->filePath(name + QStringLiteral(".ini")); }
+
+QString ms(double nanos, int decimals = 2) { return QString::number(nanos / 1e6, 'f', decimals) + QStringLiteral(" ms"); }
+QString us(double nanos, int decimals = 1) { return QString::number(nanos / 1e3, 'f', decimals) + QStringLiteral(" µs"); }
+
+double percentile(std::vector<qint64> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double pos = p * double(v.size() - 1);
+    const size_t lo = size_t(pos);
+    const size_t hi = std::min(lo + 1, v.size() - 1);
+    return double(v[lo]) + (pos - double(lo)) * double(v[hi] - v[lo]);
+}
+
+double median(std::vector<qint64> v) { return percentile(std::move(v), 0.5); }
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+// ---------------------------------------------------------------------------
+// The reference: how often a plain 1 ms Qt timer fires here.
+
+void measureTickRate()
+{
+    QTimer timer;
+    timer.setInterval(1);
+    timer.setTimerType(Qt::PreciseTimer);
+    qint64 ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    const qint64 t0 = monotonicNs();
+    timer.start();
+    runFor(3000);
+    timer.stop();
+    g_tickRate = double(ticks) / (double(monotonicNs() - t0) / 1e9);
+    progress(QStringLiteral("plain 1 ms timer: %1 ticks per second").arg(g_tickRate, 0, 'f', 0));
+}
+
+// ---------------------------------------------------------------------------
+// Rooms
+
+std::vector<std::unique_ptr<BenchRoom>> makeMembers(int n, qint32 ports, qint16 maxConnections)
+{
+    std::vector<std::unique_ptr<BenchRoom>> members;
+    for (int k = 0; k < n; ++k) {
+        const QString name = QStringLiteral("Member%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        members.push_back(std::make_unique<BenchRoom>(name, ports, ports + 100, maxConnections,
+                                                      prefsPath(name + QString::number(ports))));
+    }
+    return members;
+}
+
+bool settled(const BenchRoom& host, const std::vector<std::unique_ptr<BenchRoom>>& members)
+{
+    if (!host.idle())
+        return false;
+    for (const auto& m : members) {
+        if (!m->idle())
+            return false;
+    }
+    return true;
+}
+
+// Members connect one after another; each is in when the host's roster shows it.
+bool joinOneByOne(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& members)
+{
+    for (auto& m : members) {
+        if (host.rows().contains(m->name()))
+            continue;
+        if (m->room->bConnected())
+            m->room->hosting().cmdDisconnect_Click();
+        m->connect();
+        if (!waitUntil([&] { return host.rows().contains(m->name()); }, 10000)) {
+            progress(QStringLiteral("%1 did not join: %2").arg(m->name(), m->view.status.join(u'|')));
+            return false;
+        }
+    }
+    return waitUntil(
+        [&] {
+            if (!settled(host, members))
+                return false;
+            for (const auto& m : members) {
+                if (m->rows() != host.rows())
+                    return false;
+            }
+            return true;
+        },
+        20000);
+}
+
+// Every member types the lines one at a time on the first member: the time
+// from Enter to the line in the last member's transcript.
+std::vector<qint64> chatLatencies(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& members,
+                                  int lines, bool* everyoneGotAll)
+{
+    BenchRoom& sender = *members.front();
+    BenchRoom& last = *members.back();
+    QString expected;
+    qint64 arrivedAt = 0;
+    last.view.onTranscript = [&](const QString& line, qint64 at) {
+        if (line == expected)
+            arrivedAt = at;
+    };
+    std::vector<qint64> before;
+    for (const auto& m : members)
+        before.push_back(m->view.transcriptLines);
+    const qint64 hostBefore = host.view.transcriptLines;
+
+    std::vector<qint64> latencies;
+    QRandomGenerator rng(7);
+    for (int i = 0; i < lines; ++i) {
+        const QString text = QStringLiteral("chat line %1, a sentence of ordinary length").arg(i + 1);
+        expected = sender.name() + QStringLiteral(": ") + text;
+        arrivedAt = 0;
+        const qint64 sentAt = monotonicNs();
+        sender.room->chat().Send(text);
+        if (!waitUntil([&] { return arrivedAt != 0 && settled(host, members); }, 10000)) {
+            progress(QStringLiteral("line %1 did not arrive").arg(i + 1));
+            break;
+        }
+        latencies.push_back(arrivedAt - sentAt);
+        // A pause of a few ms, so Enter never falls in step with the host's timer.
+        runFor(3 + int(rng.bounded(5)));
+    }
+    last.view.onTranscript = nullptr;
+
+    bool all = host.view.transcriptLines - hostBefore == lines;
+    for (size_t k = 0; k < members.size(); ++k)
+        all = all && members[k]->view.transcriptLines - before[k] == lines;
+    *everyoneGotAll = all;
+    return latencies;
+}
+
+// ---------------------------------------------------------------------------
+
+// The peer: a member copy of its own in a child process (as another copy of
+// the program would be), which counts the lines reaching its transcript in the
+// 10 s after the first one.
+int runPeer(qint32 firstLocal, qint32 firstRemote)
+{
+    BenchRoom peer(QStringLiteral("Peer"), firstLocal, firstRemote, 8, prefsPath(QStringLiteral("peer")));
+    std::vector<qint64> arrivals;
+    arrivals.reserve(20000);
+    peer.view.onTranscript = [&](const QString&, qint64 at) { arrivals.push_back(at); };
+    peer.connect();
+    if (!waitUntil([&] { return peer.view.hostLabel == QStringLiteral("Host") && peer.idle(); }, 10000)) {
+        std::printf("error not joined\n");
+        return 1;
+    }
+    std::printf("joined\n");
+    std::fflush(stdout);
+    if (!waitUntil([&] { return !arrivals.empty(); }, 20000)) {
+        std::printf("error nothing arrived\n");
+        return 1;
+    }
+    const qint64 t0 = arrivals.front();
+    waitUntil([&] { return monotonicNs() >= t0 + 10'000'000'000LL; }, 11000);
+    const auto inWindow = std::count_if(arrivals.begin(), arrivals.end(),
+                                        [&](qint64 at) { return at < t0 + 10'000'000'000LL; });
+    std::printf("lines %lld\n", (long long)inWindow);
+    return 0;
+}
+
+void benchQueue()
+{
+    progress(QStringLiteral("queue: one copy's send queue to a member copy in another process, 10 s"));
+    const QString figure = QStringLiteral("lines per second one copy's send queue delivers to a connected peer, sustained over 10 s");
+    BenchRoom host(QStringLiteral("Host"), kQueuePorts, kQueuePorts + 100, 8, prefsPath(QStringLiteral("queue-host")));
+    host.host();
+    QProcess peer;
+    QByteArray out;
+    QObject::connect(&peer, &QProcess::readyReadStandardOutput, [&] { out += peer.readAllStandardOutput(); });
+    peer.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("peer"), QString::number(kQueuePorts), QString::number(kQueuePorts + 100)});
+    if (!waitUntil([&] { return (out.contains("joined") && host.rows().value(0) == QStringLiteral("Peer") && host.idle())
+                                || peer.state() == QProcess::NotRunning; }, 15000)
+        || !out.contains("joined")) {
+        addRow(figure, QStringLiteral(">= 900"), QStringLiteral("failed: the peer did not join"), false);
+        return;
+    }
+    // More lines than 10 s can carry, so the queue never runs dry: a long
+    // paste, which Send queues as one chat line per line.
+    QStringList text;
+    for (int i = 0; i < 14000; ++i)
+        text << QStringLiteral("line %1 of a long paste").arg(i + 1);
+    host.room->chat().Send(text.join(u'\n'));
+    waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 30000);
+    out += peer.readAllStandardOutput();
+    const qint64 lines = parseFigures(out).value(QStringLiteral("lines"), -1);
+    const double rate = double(lines) / 10.0;
+    progress(QStringLiteral("  %1 lines per second").arg(rate, 0, 'f', 1));
+    addRow(figure, QStringLiteral(">= 900"),
+           QStringLiteral("%1 (a plain 1 ms Qt timer: %2 ticks/s)").arg(rate, 0, 'f', 0).arg(g_tickRate, 0, 'f', 0),
+           rate >= 900);
+}
+
+void addChatRow(int members, const std::vector<qint64>& lat, bool all, double goalMs)
+{
+    const double med = median(lat);
+    const double p95 = percentile(lat, 0.95);
+    progress(QStringLiteral("  median %1, 95th %2, %3 lines, every copy got every line: %4")
+                 .arg(ms(med), ms(p95)).arg(lat.size()).arg(all ? "yes" : "no"));
+    addRow(QStringLiteral("chat, host and %1 members: Enter on one member to the line in the last member's "
+                          "transcript, over 200 lines").arg(members),
+           QStringLiteral("median <= %1 ms").arg(goalMs, 0, 'f', 0),
+           QStringLiteral("median %1, 95th percentile %2%3")
+               .arg(ms(med, 1), ms(p95, 1), all && lat.size() == 200 ? QString() : QStringLiteral(" (lines lost!)")),
+           med <= goalMs * 1e6 && all && lat.size() == 200);
+}
+
+void benchChat8()
+{
+    progress(QStringLiteral("chat8: host and 7 members, 200 lines"));
+    BenchRoom host(QStringLiteral("Host"), kChat8Ports, kChat8Ports + 100, 8, prefsPath(QStringLiteral("chat8-host")));
+    auto members = makeMembers(7, kChat8Ports, 8);
+    host.host();
+    bool all = false;
+    std::vector<qint64> lat;
+    if (joinOneByOne(host, members))
+        lat = chatLatencies(host, members, 200, &all);
+    addChatRow(7, lat, all, 10);
+}
+
+// Every roster holds every member's name.
+bool everyRosterShowsEveryName(const BenchRoom& host, const std::vector<std::unique_ptr<BenchRoom>>& members)
+{
+    auto hasAll = [&](const QStringList& rows) {
+        // Cheap count first: this runs after every event during the join.
+        if (rows.size() - rows.count(QStringLiteral("[Open]")) < qsizetype(members.size()))
+            return false;
+        for (const auto& m : members) {
+            if (!rows.contains(m->name()))
+                return false;
+        }
+        return true;
+    };
+    if (!hasAll(host.rows()))
+        return false;
+    for (const auto& m : members) {
+        if (!hasAll(m->rows()))
+            return false;
+    }
+    return true;
+}
+
+void benchRoom32()
+{
+    progress(QStringLiteral("room32: 31 members joining a host of 32 slots at once, then 200 chat lines"));
+    BenchRoom host(QStringLiteral("Host"), kRoom32Ports, kRoom32Ports + 100, 32, prefsPath(QStringLiteral("room32-host")));
+    auto members = makeMembers(31, kRoom32Ports, 32);
+    host.host();
+
+    qint64 hostLines = 0;
+    QObject::connect(&host.room->queue, &tolvane::OutgoingQueue::lineSent, [&] { ++hostLines; });
+
+    const qint64 t0 = monotonicNs();
+    for (auto& m : members)
+        m->connect();
+    int unable = 0;
+    const bool done = waitUntil(
+        [&] {
+            unable = 0;
+            for (const auto& m : members)
+                unable += m->view.status.contains(QStringLiteral("Unable to connect.")) ? 1 : 0;
+            return unable > 0 || everyRosterShowsEveryName(host, members);
+        },
+        30000) && unable == 0;
+    const qint64 joinNs = monotonicNs() - t0;
+    const qint64 linesNeeded = hostLines;
+    // What the host's queue must send while 31 members join: to the k-th, its
+    // "[Host]" line, 32 roster rows, "[Host Refresh]" and its own row again;
+    // to the k - 1 before it, the "[Joined]" relay and the newcomer's row.
+    qint64 formula = 0;
+    for (int k = 1; k <= 31; ++k)
+        formula += 1 + 32 + 1 + k + (k - 1);
+    const double boundNs = double(linesNeeded) / g_tickRate * 1e9;
+    const QString figure = QStringLiteral("31 members joining one host with 32 slots at once: until every roster shows every name");
+    if (!done) {
+        progress(QStringLiteral("  not every member joined: %1 unable to connect").arg(unable));
+        addRow(figure, QStringLiteral("within 15 % of the tick-bound time"),
+               QStringLiteral("failed: %1 of 31 members gave up (\"Unable to connect.\") after %2")
+                   .arg(unable).arg(ms(joinNs, 0)),
+               false);
+    } else {
+        progress(QStringLiteral("  %1 for %2 host lines (formula %3); tick bound %4")
+                     .arg(ms(joinNs, 0)).arg(linesNeeded).arg(formula).arg(ms(boundNs, 0)));
+        addRow(figure,
+               QStringLiteral("within 15 % of the tick-bound time"),
+               QStringLiteral("%1 for %2 host lines; tick bound %3 at %4 ticks/s (%5 at exactly 1 ms): %6 %7")
+                   .arg(ms(joinNs, 0))
+                   .arg(linesNeeded)
+                   .arg(ms(boundNs, 0))
+                   .arg(g_tickRate, 0, 'f', 0)
+                   .arg(ms(double(linesNeeded) * 1e6, 0))
+                   .arg(joinNs >= boundNs ? "+" : "")
+                   .arg(QString::number((double(joinNs) / boundNs - 1) * 100, 'f', 1) + QStringLiteral(" %")),
+               double(joinNs) <= boundNs * 1.15);
+    }
+
+    progress(QStringLiteral("chat32: host and 31 members, 200 lines"));
+    bool all = false;
+    std::vector<qint64> lat;
+    if (joinOneByOne(host, members))
+        lat = chatLatencies(host, members, 200, &all);
+    addChatRow(31, lat, all, 40);
+}
+
+// ---------------------------------------------------------------------------
+// Window parts
+
+void showAndWait(QWidget& w)
+{
+    w.show();
+    waitUntil([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000);
+    runFor(50);
+}
+
+struct PaneTimes {
+    std::vector<qint64> call;  // the append call alone
+    std::vector<qint64> total; // the call and the repaint it causes
+};
+
+PaneTimes appendLines(TextPane* pane, bool status, int n)
+{
+    PaneTimes t;
+    t.call.reserve(size_t(n));
+    t.total.reserve(size_t(n));
+    for (int i = 1; i <= n; ++i) {
+        const QString line = status ? QStringLiteral("Member%1 joined.").arg(i % 97)
+                                    : QStringLiteral("Member%1: chat line %2 of an ordinary length").arg(i % 31).arg(i);
+        const qint64 a = monotonicNs();
+        if (status)
+            pane->appendStatusEntry(line);
+        else
+            pane->appendTranscriptLine(line);
+        const qint64 b = monotonicNs();
+        // As between two arrivals: the event loop repaints what changed. Only
+        // near the lines measured after each append, to keep the run short;
+        // elsewhere every hundredth (a repaint costs the same at any length).
+        if (i <= 1000 || i > n - 1000 || i % 100 == 0)
+            QCoreApplication::processEvents();
+        const qint64 c = monotonicNs();
+        t.call.push_back(b - a);
+        t.total.push_back(c - a);
+    }
+    return t;
+}
+
+// The median of the eleven appends ending at line n (1-based), so one
+// scheduler hiccup does not decide the figure.
+double around(const std::vector<qint64>& v, int n)
+{
+    return median(std::vector<qint64>(v.begin() + (n - 11), v.begin() + n));
+}
+
+void benchText()
+{
+    progress(QStringLiteral("text: 100,000 transcript lines and 100,000 status lines"));
+    frmMain window;
+    showAndWait(window);
+    for (const bool status : {false, true}) {
+        TextPane* pane = status ? window.txtStatus : window.txtDialog;
+        const PaneTimes t = appendLines(pane, status, 100000);
+        const double call100 = around(t.call, 100), call100k = around(t.call, 100000);
+        const double tot100 = around(t.total, 100), tot100k = around(t.total, 100000);
+        progress(QStringLiteral("  %1: 100th %2 (call %3), 100,000th %4 (call %5)")
+                     .arg(status ? "status" : "transcript", us(tot100), us(call100), us(tot100k), us(call100k)));
+        addRow(QStringLiteral("appending the 100,000th %1 line (TextPane), append and repaint")
+                   .arg(status ? QStringLiteral("status") : QStringLiteral("transcript")),
+               QStringLiteral("<= 1 ms, no slower than the 100th"),
+               QStringLiteral("100,000th: %1 (call %2); 100th: %3 (call %4)")
+                   .arg(us(tot100k), us(call100k), us(tot100), us(call100)),
+               // "No slower" with a margin for timer noise of a few microseconds.
+               tot100k <= 1e6 && tot100k <= tot100 * 1.2 + 5e3);
+    }
+}
+
+QStringList lineMessages(const QSize& canvas, const Palette& palette, int n)
+{
+    QRandomGenerator rng(11);
+    QStringList lines;
+    lines.reserve(n);
+    // A freehand stroke: short steps of a few pixels, as mouse moves give.
+    int x = canvas.width() / 2, y = canvas.height() / 2;
+    for (int i = 0; i < n; ++i) {
+        const int nx = std::clamp(x + int(rng.bounded(21)) - 10, 0, canvas.width() - 1);
+        const int ny = std::clamp(y + int(rng.bounded(21)) - 10, 0, canvas.height() - 1);
+        const qint32 colour = palette.colourRef(int(i / 500) % palette.count());
+        lines << tolvane::makeLine(tolvane::TagId::Line,
+                                   tolvane::numericField(qint64(x) * 15) + tolvane::numericField(qint64(y) * 15)
+                                       + tolvane::numericField(qint64(nx) * 15)
+                                       + tolvane::numericField(qint64(ny) * 15)
+                                       + tolvane::numericField(qint64(colour)));
+        x = nx;
+        y = ny;
+    }
+    return lines;
+}
+
+void benchDraw()
+{
+    progress(QStringLiteral("draw: 10,000 received \"[Line]\" lines"));
+    frmMain window;
+    auto* windowRoom = new tolvane::WindowRoom(window, prefsPath(QStringLiteral("draw")));
+    showAndWait(window);
+    tolvane::Dispatcher& dispatcher = windowRoom->room().dispatcher();
+    const QStringList lines = lineMessages(window.picDraw->size(), *window.picSelColor, 10000);
+    const QImage blank = window.picDraw->image();
+
+    // One line per arrival, as the host's queue sends them, each repainted.
+    const qint64 a = monotonicNs();
+    for (const QString& line : lines) {
+        dispatcher.ProcessData({line}, -1);
+        QCoreApplication::processEvents();
+    }
+    const qint64 one = monotonicNs() - a;
+    const bool drawn = window.picDraw->image() != blank;
+
+    // All of them in one arrival, repainted once.
+    windowRoom->room().view.clearCanvas();
+    QCoreApplication::processEvents();
+    const qint64 b = monotonicNs();
+    dispatcher.ProcessData(lines, -1);
+    QCoreApplication::processEvents();
+    const qint64 batch = monotonicNs() - b;
+
+    const double perLine = double(one) / lines.size();
+    progress(QStringLiteral("  %1 per line one at a time, %2 in one arrival; canvas changed: %3")
+                 .arg(us(perLine, 2), us(double(batch) / lines.size(), 2))
+                 .arg(drawn ? "yes" : "no"));
+    addRow(QStringLiteral("drawing 10,000 received \"[Line]\" lines on the canvas (dispatcher, DrawingBoard, repaint)"),
+           QStringLiteral("<= 50 µs per line"),
+           QStringLiteral("%1 per line, one line per arrival; %2 per line in one arrival")
+               .arg(us(perLine, 1), us(double(batch) / lines.size(), 1)),
+           perLine <= 50e3 && drawn);
+}
+
+// ---------------------------------------------------------------------------
+// Fresh processes
+
+QString probePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/tolvane_probe"); }
+
+// A configuration folder holding a preferences file with these settings.
+QString configHome(const QString& name, qint32 firstLocal, qint32 firstRemote, qint16 maxConnections)
+{
+    const QString dir = g_dir->filePath(name);
+    QDir().mkpath(dir);
+    tolvane::WritePreferences(dir + QStringLiteral("/brisolo.ini"),
+                              tolvane::Settings{firstLocal, firstRemote, maxConnections});
+    return dir;
+}
+
+QProcessEnvironment probeEnvironment(const QString& config)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+QHash<QString, qint64> parseFigures(const QByteArray& out)
+{
+    QHash<QString, qint64> figures;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            figures.insert(QString::fromLatin1(parts[0]), parts[1].toLongLong());
+    }
+    return figures;
+}
+
+double cpuPercent(const QHash<QString, qint64>& f)
+{
+    const qint64 wall = f.value(QStringLiteral("wall_us"));
+    return wall > 0 ? 100.0 * double(f.value(QStringLiteral("cpu_us"))) / double(wall) : -1;
+}
+
+void benchIdle()
+{
+    progress(QStringLiteral("idle: an idle window for 10 s"));
+    QProcess window;
+    window.setProcessEnvironment(probeEnvironment(configHome(QStringLiteral("idle"), 20600, 20700, 8)));
+    window.start(probePath(), {QStringLiteral("idle"), QStringLiteral("10")});
+    waitUntil([&] { return window.state() == QProcess::NotRunning; }, 30000);
+    const double windowCpu = cpuPercent(parseFigures(window.readAllStandardOutput()));
+
+    progress(QStringLiteral("idle: a hosting window with an idle room of 7 members for 10 s"));
+    QProcess host;
+    host.setProcessEnvironment(probeEnvironment(
+        configHome(QStringLiteral("idle-host"), kIdleHostPorts, kIdleHostPorts + 100, 8)));
+    QByteArray hostOut;
+    QObject::connect(&host, &QProcess::readyReadStandardOutput, [&] { hostOut += host.readAllStandardOutput(); });
+    host.start(probePath(), {QStringLiteral("idle-host"), QStringLiteral("10"), QStringLiteral("7")});
+    waitUntil([&] { return hostOut.contains("listening") || host.state() == QProcess::NotRunning; }, 10000);
+    auto members = makeMembers(7, kIdleHostPorts, 8);
+    for (auto& m : members) {
+        m->connect();
+        if (!waitUntil([&] { return m->view.hostLabel == QStringLiteral("Host") && m->idle(); }, 10000))
+            progress(QStringLiteral("  %1 did not join").arg(m->name()));
+    }
+    waitUntil([&] { return host.state() == QProcess::NotRunning; }, 40000);
+    hostOut += host.readAllStandardOutput();
+    const double hostCpu = cpuPercent(parseFigures(hostOut));
+    progress(QStringLiteral("  idle window %1 %, hosting window with 7 idle members %2 %")
+                 .arg(windowCpu, 0, 'f', 3).arg(hostCpu, 0, 'f', 3));
+    addRow(QStringLiteral("CPU of an idle window over 10 s, and of a host with an idle room of 7 members"),
+           QStringLiteral("<= 0.2 % of one core each"),
+           QStringLiteral("window %1 %, host %2 %").arg(windowCpu, 0, 'f', 3).arg(hostCpu, 0, 'f', 3),
+           windowCpu >= 0 && windowCpu <= 0.2 && hostCpu >= 0 && hostCpu <= 0.2);
+}
+
+void benchStartup()
+{
+    const int runs = 5;
+    QStringList measured;
+    bool met = true;
+    for (const qint16 max : {qint16(8), qint16(32767)}) {
+        progress(QStringLiteral("startup: iMaxConnections %1, %2 fresh processes").arg(max).arg(runs));
+        const QString config = configHome(QStringLiteral("startup-%1").arg(max), 20600, 20700, max);
+        std::vector<qint64> times, rss;
+        for (int i = 0; i < runs; ++i) {
+            QProcess probe;
+            probe.setProcessEnvironment(probeEnvironment(config));
+            const qint64 launched = monotonicNs();
+            probe.start(probePath(), {QStringLiteral("startup"), QString::number(launched)});
+            waitUntil([&] { return probe.state() == QProcess::NotRunning; }, 20000);
+            const auto f = parseFigures(probe.readAllStandardOutput());
+            times.push_back(f.value(QStringLiteral("startup_us")) * 1000);
+            rss.push_back(f.value(QStringLiteral("rss_kib")));
+        }
+        const double t = median(times);
+        const double mem = double(*std::max_element(rss.begin(), rss.end())) / 1024.0;
+        const double goalMs = max == 8 ? 300 : 1000;
+        const double goalMb = max == 8 ? 80 : 200;
+        progress(QStringLiteral("  start-up median %1 (runs: %2), RSS at most %3 MiB")
+                     .arg(ms(t, 0))
+                     .arg([&] {
+                         QStringList s;
+                         for (qint64 v : times)
+                             s << QString::number(v / 1'000'000);
+                         return s.join(u' ');
+                     }())
+                     .arg(mem, 0, 'f', 1));
+        measured << QStringLiteral("%1: %2, %3 MiB").arg(max).arg(ms(t, 0)).arg(mem, 0, 'f', 1);
+        met = met && t <= goalMs * 1e6 && mem <= goalMb && t > 0;
+    }
+    addRow(QStringLiteral("start-up to the window shown (median of 5 fresh processes), and resident memory "
+                          "after start-up, with iMaxConnections 8 and 32,767"),
+           QStringLiteral("<= 300 ms and 80 MB with 8; <= 1 s and 200 MB with 32,767"),
+           measured.join(QStringLiteral("; ")), met);
+}
+
+void printTable()
+{
+    std::printf("\n| figure | goal | measured | met |\n|---|---|---|---|\n");
+    for (const Row& r : g_rows)
+        std::printf("| %s | %s | %s | %s |\n", qPrintable(r.figure), qPrintable(r.goal),
+                    qPrintable(r.measured), qPrintable(r.verdict));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    registerFonts();
+    g_dir = std::make_unique<QTemporaryDir>();
+    if (argc == 4 && QByteArray(argv[1]) == "peer")
+        return runPeer(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+
+    QStringList chosen = app.arguments().mid(1);
+    const QStringList all = {QStringLiteral("queue"), QStringLiteral("chat8"), QStringLiteral("room32"),
+                             QStringLiteral("text"), QStringLiteral("draw"), QStringLiteral("idle"),
+                             QStringLiteral("startup")};
+    if (chosen.isEmpty())
+        chosen = all;
+    for (const QString& c : chosen) {
+        if (!all.contains(c)) {
+            std::fprintf(stderr, "unknown benchmark %s; choose from: %s\n", qPrintable(c),
+                         qPrintable(all.join(u' ')));
+            return 2;
+        }
+    }
+
+    const QString loadBefore = loadAverage();
+    progress(QStringLiteral("load average before: %1").arg(loadBefore));
+    measureTickRate();
+    for (const QString& c : chosen) {
+        if (c == QLatin1StringView("queue"))
+            benchQueue();
+        else if (c == QLatin1StringView("chat8"))
+            benchChat8();
+        else if (c == QLatin1StringView("room32"))
+            benchRoom32();
+        else if (c == QLatin1StringView("text"))
+            benchText();
+        else if (c == QLatin1StringView("draw"))
+            benchDraw();
+        else if (c == QLatin1StringView("idle"))
+            benchIdle();
+        else if (c == QLatin1StringView("startup"))
+            benchStartup();
+        // Let closed connections finish before the next benchmark.
+        runFor(200);
+    }
+    printTable();
+    std::printf("\nLoad average (1, 5, 15 min) before: %s; after: %s. %d cores.\n", qPrintable(loadBefore),
+                qPrintable(loadAverage()), QThread::idealThreadCount());
+    return 0;
+}
