@@ -1,0 +1,678 @@
+// A raw TCP peer misbehaves against a host with two well-behaved members, and
+// against a member. Whatever it sends, the room must not crash, must keep
+// answering, must hold its receive buffers to their bound, and the members
+// must hear every line meant for them, in order.
+
+#include "features/Chat.h"
+#include "net/Connections.h"
+#include "net/Hosting.h"
+#include "net/Joining.h"
+#include "net/TcpSocketControl.h"
+#include "protocol/LineBuffer.h"
+#include "protocol/LineFormat.h"
+#include "support/HostileFixture.h"
+#include "support/ScriptedSocket.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+using Chunks = QList<QByteArray>;
+
+// What a receive buffer may hold: the bound and a CR that may start the line end.
+constexpr qsizetype kBound = LineBuffer::kMaxLine;
+constexpr qsizetype kHeldFromMember = LineBuffer::kMaxLine + 1;
+constexpr qsizetype kHeldFromHost = LineBuffer::kMaxLineFromHost + 1;
+
+QByteArray lines(std::initializer_list<QByteArray> list)
+{
+    QByteArray out;
+    for (const QByteArray& line : list)
+        out += line + "\r\n";
+    return out;
+}
+
+// The raw peer's own chat lines between the chunks: each starts on a line of
+// its own, so whatever came before cannot swallow it.
+QByteArray marker(int i)
+{
+    return "\r\n[Message] Raw: " + QByteArray::number(i) + "\r\n";
+}
+
+QStringList markers(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(QStringLiteral("Raw: %1").arg(i));
+    return out;
+}
+
+QByteArray segment(const QByteArray& fields) { return "[Line] " + fields; }
+
+// What goes wrong on either side of the wire.
+void addCommonRows()
+{
+    QRandomGenerator random(20240611);
+    Chunks noise;
+    for (int i = 0; i < 4; ++i) {
+        QByteArray bytes(256 * 1024, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        noise.append(bytes);
+    }
+    QTest::newRow("random bytes") << noise << false;
+
+    QTest::newRow("NUL bytes") << Chunks{
+        QByteArray(64 * 1024, '\0'),
+        lines({QByteArray("[Mes\0sage] hidden", 17), QByteArray("[Message] a\0b", 13),
+               QByteArray("\0[Message] c", 12), "[Line] " + QByteArray(50, '\0'),
+               QByteArray("[Joined]\0", 9)}),
+        QByteArray(10, '\0') + "\r\n",
+    } << false;
+
+    QTest::newRow("invalid UTF-8") << Chunks{
+        lines({"[Message] \xff\xfe\xfd", "[Message] \xc0\x80 overlong NUL", "[Message] \xed\xa0\x80 surrogate",
+               "[Message] \xf4\x90\x80\x80 past U+10FFFF", "[Message] cut short \xe2\x82",
+               "[Message]\xf0\x9f\x98\x80 four bytes where the space goes", "[Mess\xffge] x",
+               "\x80\x80[Message] y"}),
+        // A character split between two writes still arrives whole.
+        "[Message] \xe2", "\x82\xac split\r\n",
+        // Every byte invalid: each becomes a three-byte replacement character.
+        "[Message] " + QByteArray(400 * 1024, '\xff') + "\r\n",
+    } << false;
+
+    QTest::newRow("10 MiB without CR LF") << Chunks{QByteArray(10 * 1024 * 1024, 'x')} << false;
+    QTest::newRow("10 MiB chat line") << Chunks{"[Message] " + QByteArray(10 * 1024 * 1024, 'y')} << false;
+    QTest::newRow("10 MiB of bare CR and LF") << Chunks{QByteArray(5 * 1024 * 1024, '\r'),
+                                                        QByteArray(5 * 1024 * 1024, '\n')}
+                                              << false;
+}
+
+} // namespace
+
+class tst_Hostile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void garbageOnHost_data();
+    void garbageOnHost();
+    void garbageOnMember_data();
+    void garbageOnMember();
+    void connectAndDropOnHost();
+    void connectAndDropOnMember();
+    void floodOnHost();
+    void floodOnMember();
+    void neverReadsOnHost();
+    void neverReadsOnMember();
+
+    // Faults the hostile peers and the fuzzer found.
+    void leavingWithALongQueue();
+    void characterAfterTheTagGoesWhole_data();
+    void characterAfterTheTagGoesWhole();
+    void lineAtTheBoundSplitAtItsLineEnd_data();
+    void lineAtTheBoundSplitAtItsLineEnd();
+};
+
+// ---------------------------------------------------------------------------
+// Against a host with Ann and Bob in the room.
+
+void tst_Hostile::garbageOnHost_data()
+{
+    QTest::addColumn<Chunks>("chunks");
+    // Inert: nothing but the raw peer's own chat lines may change anything.
+    QTest::addColumn<bool>("inert");
+    addCommonRows();
+
+    const QByteArray ok50 = "0000000150" "-000000150" "0000000200" "0000000020" "0016711680";
+    QTest::newRow("payloads too short, too long, not numbers, no row") << Chunks{
+        lines({"[Line]", "[Line] ", segment(ok50.left(49)), segment(ok50 + "0123"),
+               segment("00000001x0-000000150000000020000000002000016711680"),
+               segment(QByteArray(50, '9')), // past 32 bits
+               segment("         1         2         3         4         5"), "[Clear Draw] extra",
+               "[Clear Draw]x", "[Joined]", "[Joined]x", "[Change Name]", "[Message]", "[Message]x",
+               "[Message] " + QByteArray(kBound - 10, 'm'), "[Message] " + QByteArray(kBound - 9, 'M'),
+               "[", "]", "[Message", "]]]] x", "[] x", "[message] lower case", " [Message] leading blank"}),
+        // Names at the line bound: their roster rows travel with ten more bytes.
+        lines({"[Joined] " + QByteArray(kBound - 9, 'j')}),
+        lines({"[Change Name] " + QByteArray(kBound - 14, 'n')}),
+    } << false;
+
+    QTest::newRow("tags taken only from the host") << Chunks{
+        lines({"[Host] Evil", "[Host Change Name] Evil", "[People] 0000000000Evil",
+               "[People] 0000000001Evil", "[Disconnected] 0000000000", "[Kicked] 0000000001",
+               "[Host Refresh] Evil"}),
+    } << true;
+}
+
+void tst_Hostile::garbageOnHost()
+{
+    QFETCH(Chunks, chunks);
+    QFETCH(bool, inert);
+
+    // A port range of its own for every row.
+    static quint16 port = 45000;
+    port += 100;
+    HostedRoom r(port);
+    QVERIFY(r.open());
+    int slot = -1;
+    auto raw = r.connectRaw(&slot);
+    QVERIFY(raw);
+    QVERIFY(writeAll(*raw, "[Joined] Raw\r\n"));
+    QVERIFY(r.settle());
+
+    Room& host = *r.host.room;
+    qsizetype maxPending = 0;
+    connect(&host.net, &Connections::slotDataArrival, this, [&](int i) {
+        if (i == slot)
+            maxPending = qMax(maxPending, host.pendingBytes(slot));
+    });
+    const QStringList statusBefore = r.host.view.status;
+    const QStringList rowsBefore = host.roster.rows();
+    const int clearsBefore = r.host.view.canvasClears;
+
+    for (int i = 0; i < chunks.size(); ++i) {
+        QVERIFY(writeAll(*raw, chunks.at(i) + marker(i)));
+        // Ann goes on talking while the peer misbehaves.
+        r.ann.say(QStringLiteral("between %1").arg(i));
+    }
+    QVERIFY(writeAll(*raw, marker(int(chunks.size()))));
+    QVERIFY(waitFor([&] { return r.host.view.transcript.contains(QStringLiteral("Raw: %1").arg(chunks.size())); },
+                    60000));
+    QVERIFY(r.settle());
+
+    QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Raw: ")), markers(int(chunks.size()) + 1));
+    QString why;
+    QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
+    QVERIFY2(maxPending <= kHeldFromMember, qPrintable(QString::number(maxPending)));
+    QCOMPARE(host.pendingBytes(slot), 0);
+
+    // Ann and Bob keep their rows everywhere; whatever the peer did to its own
+    // row, the members' rosters follow the host's.
+    QCOMPARE(host.roster.row(0), QStringLiteral("Ann"));
+    QCOMPARE(host.roster.row(1), QStringLiteral("Bob"));
+    QVERIFY(r.ann.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.bob.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.ann.view.segments == r.host.view.segments);
+    QVERIFY(r.bob.view.segments == r.host.view.segments);
+    QCOMPARE(r.ann.view.hostLabel, QStringLiteral("Hal"));
+    QCOMPARE(r.host.view.hostLabel, QStringLiteral("Hal"));
+
+    if (inert) {
+        QCOMPARE(r.host.view.status, statusBefore);
+        QCOMPARE(host.roster.rows(), rowsBefore);
+        QVERIFY(r.host.view.segments.isEmpty());
+        QCOMPARE(r.host.view.canvasClears, clearsBefore);
+    }
+}
+
+void tst_Hostile::connectAndDropOnHost()
+{
+    HostedRoom r(43600);
+    QVERIFY(r.open());
+    Room& host = *r.host.room;
+    int requests = 0;
+    int closes = 0;
+    connect(&host.net, &Connections::slotConnectionRequest, this, [&] { ++requests; });
+    connect(&host.net, &Connections::slotClosed, this, [&] { ++closes; });
+    constexpr int kCycles = 500;
+    for (int i = 0; i < kCycles; ++i) {
+        // Some leave at once, some after announcing themselves, some halfway
+        // through a line.
+        const quint16 port = r.listeningPort();
+        QVERIFY2(port != 0, qPrintable(QString::number(i)));
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(waitFor([&] { return requests == i + 1; }, 10000));
+        if (i % 3 == 1)
+            raw.write("[Joined] Ghost " + QByteArray::number(i) + "\r\n");
+        else if (i % 3 == 2)
+            raw.write("[Message] Ghost: half a li");
+        QVERIFY(waitFor([&] { return raw.bytesToWrite() == 0; }, 10000));
+        raw.abort();
+        QVERIFY2(waitFor([&] { return closes == i + 1; }, 10000), qPrintable(QString::number(i)));
+        if (i % 50 == 0)
+            r.ann.say(QStringLiteral("cycle %1").arg(i));
+    }
+    QVERIFY(r.settle());
+    QString why;
+    QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
+
+    QVERIFY(host.slotConnected(0));
+    QVERIFY(host.slotConnected(1));
+    QVERIFY(r.listeningPort() != 0);
+    for (int i = 2; i < host.slotBound(); ++i)
+        QCOMPARE(host.pendingBytes(i), 0);
+    // The dropped connections are all let go: only Ann's and Bob's remain.
+    QVERIFY(waitFor([&] { return host.net.findChildren<QTcpSocket*>().size() == 2; }, 10000));
+    QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Ghost")), QStringList());
+    // Every third peer announced itself; the others heard of each one.
+    QCOMPARE(startingWith(r.ann.view.status, QStringLiteral("Ghost ")).size(), (kCycles + 1) / 3);
+}
+
+void tst_Hostile::floodOnHost()
+{
+    HostedRoom r(43700);
+    QVERIFY(r.open());
+    int slot = -1;
+    auto raw = r.connectRaw(&slot);
+    QVERIFY(raw);
+    QVERIFY(writeAll(*raw, "[Joined] Flood\r\n"));
+    QVERIFY(r.settle());
+
+    Room& host = *r.host.room;
+    int peakQueue = 0;
+    qsizetype maxPending = 0;
+    connect(&host.net, &Connections::slotDataArrival, this, [&](int i) {
+        peakQueue = qMax(peakQueue, host.queue.size());
+        if (i == slot)
+            maxPending = qMax(maxPending, host.pendingBytes(slot));
+    });
+
+    constexpr int kLines = 100000;
+    QByteArray flood;
+    for (int i = 0; i < kLines; ++i)
+        flood += "[Message] Flood: " + QByteArray::number(i) + "\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    raw->write(flood);
+    // While the host takes the flood, Ann's line must still get through.
+    const QString probe = r.ann.say(QStringLiteral("probe"));
+    QVERIFY(waitFor([&] { return r.host.view.transcript.contains(probe); }, 60000));
+    const qint64 probeMs = clock.elapsed();
+    const QString last = QStringLiteral("Flood: %1").arg(kLines - 1);
+    QVERIFY(waitFor([&] { return r.host.view.transcript.contains(last); }, 120000));
+    const qint64 takenMs = clock.elapsed();
+    peakQueue = qMax(peakQueue, host.queue.size());
+
+    // The queue's own pace: one line per tick, watched over 2,000 lines.
+    const int before = host.queue.size();
+    QElapsedTimer drain;
+    drain.start();
+    QVERIFY(waitFor([&] { return host.queue.size() <= before - 2000; }, 60000));
+    const int drained = before - host.queue.size();
+    const double perSecond = drained * 1000.0 / double(qMax<qint64>(1, drain.elapsed()));
+    qInfo("flood of %d lines: host took it in %lld ms (Ann's probe after %lld ms); queue peaked at %d "
+          "lines; drains at %.0f lines/s, so about %.0f s in all",
+          kLines, takenMs, probeMs, peakQueue, perSecond, perSecond > 0 ? before / perSecond : 0.0);
+
+    // The rest is sent faster than the tick, one line per send step as
+    // always, to keep the test short; TOLVANE_FULL_DRAIN=1 waits for the
+    // tick instead and says how long the whole drain took.
+    if (qEnvironmentVariableIsSet("TOLVANE_FULL_DRAIN")) {
+        QVERIFY(waitFor([&] { return host.queue.isEmpty(); }, 1200000));
+        qInfo("the whole flood drained %lld ms after the host took it", drain.elapsed());
+    }
+    while (!host.queue.isEmpty()) {
+        for (int i = 0; i < 200 && host.queue.sendStep(); ++i) {
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QVERIFY(r.settle(120000));
+
+    QStringList expected;
+    for (int i = 0; i < kLines; ++i)
+        expected.append(QStringLiteral("Flood: %1").arg(i));
+    QVERIFY(startingWith(r.host.view.transcript, QStringLiteral("Flood: ")) == expected);
+    QString why;
+    QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
+    QVERIFY2(maxPending <= kHeldFromMember, qPrintable(QString::number(maxPending)));
+}
+
+void tst_Hostile::neverReadsOnHost()
+{
+    HostedRoom r(43800);
+    QVERIFY(r.open());
+    int slot = -1;
+    auto raw = r.connectRaw(&slot, 1);
+    QVERIFY(raw);
+    QVERIFY(writeAll(*raw, "[Joined] Sloth\r\n"));
+    Room& host = *r.host.room;
+    QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Sloth"); }, 10000));
+
+    auto* socket = qobject_cast<TcpSocketControl*>(&host.net.sckConnection(slot));
+    QVERIFY(socket);
+    const QString target = Connections::slotTarget(slot);
+    qint64 peakUnsent = 0;
+    qint64 sentToSloth = 0;
+    connect(&host.queue, &OutgoingQueue::lineSent, this, [&](const QString& to, const QString& text) {
+        if (to != target)
+            return;
+        sentToSloth += text.size() + 2;
+        peakUnsent = qMax(peakUnsent, socket->unsentBytes());
+    });
+
+    // Ann talks in long lines until the host gives up on the peer that never
+    // reads; the operating system's buffers take a few MiB first.
+    const QString text = QString(64 * 1024, u's');
+    int batches = 0;
+    while (host.slotConnected(slot) && batches < 100) {
+        QStringList batch;
+        for (int i = 0; i < 16; ++i)
+            batch.append(QStringLiteral("%1 %2").arg(batches * 16 + i).arg(text));
+        r.ann.room->chat().Send(batch.join(u'\n'));
+        ++batches;
+        QVERIFY(waitFor([&] { return r.ann.room->queue.isEmpty(); }, 60000));
+        QVERIFY(waitFor([&] { return !host.slotConnected(slot) || host.queue.isEmpty(); }, 60000));
+    }
+    qInfo("never-reading peer: dropped after %lld bytes queued to it; its unsent bytes peaked at %lld",
+          sentToSloth, peakUnsent);
+    QVERIFY2(!host.slotConnected(slot), "the host still holds the connection of a peer that never reads");
+    QVERIFY(peakUnsent <= TcpSocketControl::kMaxUnsentBytes + text.size() + 64);
+    // Handled like a peer that closed: the row stays, listening goes on.
+    QCOMPARE(host.roster.row(slot), QStringLiteral("Sloth"));
+    QVERIFY(r.listeningPort() != 0);
+    QVERIFY(host.queue.isEmpty() || !host.queue.target(0).endsWith(QStringLiteral("(%1)").arg(slot)));
+
+    QVERIFY(r.settle(120000));
+    QString why;
+    QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
+    // Bob heard every long line of Ann's and her settling line.
+    QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Ann: ")).size(),
+             batches * 16 + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Against a member: the raw peer plays the host.
+
+namespace {
+
+// A raw host: takes a member's connection and greets it as a host would.
+class RawHost {
+public:
+    explicit RawHost(quint16 port) { server.listen(QHostAddress::LocalHost, port); }
+
+    // Lets the member join: accepts it, waits for its "[Joined]" line (unless
+    // this host never reads) and sends the greeting and the roster.
+    bool admit(Copy& member, qint64 readBufferSize = 0)
+    {
+        member.room->joining().cmdConnect_Click();
+        if (!waitFor([&] { return server.hasPendingConnections(); }, 10000))
+            return false;
+        peer.reset(server.nextPendingConnection());
+        peer->setParent(nullptr);
+        peer->setReadBufferSize(readBufferSize);
+        if (!waitFor([&] { return member.room->memberConnected(); }, 10000))
+            return false;
+        if (readBufferSize == 0 && !heard("[Joined] " + member.view.name.toUtf8() + "\r\n"))
+            return false;
+        QByteArray greeting = "[Host] Raw\r\n";
+        for (int i = 0; i < member.settings.iMaxConnections; ++i) {
+            greeting += "[People] " + QByteArray::number(i).rightJustified(10, '0')
+                + (i == 0 ? member.view.name.toUtf8() : QByteArray("[Open]")) + "\r\n";
+        }
+        return writeAll(*peer, greeting)
+            && waitFor([&] { return member.room->roster.row(0) == member.view.name; }, 10000);
+    }
+
+    // Waits until the member sent these bytes, and forgets what it sent so far.
+    bool heard(const QByteArray& bytes, int timeoutMs = 10000)
+    {
+        const bool ok = waitFor(
+            [&] {
+                m_received += peer->readAll();
+                return m_received.contains(bytes);
+            },
+            timeoutMs);
+        m_received.clear();
+        return ok;
+    }
+
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> peer;
+
+private:
+    QByteArray m_received;
+};
+
+constexpr int kMemberSlots = 4;
+
+} // namespace
+
+void tst_Hostile::garbageOnMember_data()
+{
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<bool>("inert");
+    addCommonRows();
+
+    QTest::newRow("payloads too short, too long, not numbers, no row") << Chunks{
+        lines({"[People]", "[People] 12", "[People] 00000000x1Evil", "[People] 0000000099Evil",
+               "[People] -000000001Evil", "[People] 0000032768Evil", "[People] 9999999999Evil",
+               "[Disconnected]", "[Disconnected] abc", "[Disconnected] 0000000099",
+               "[Disconnected] -000000001", "[Kicked] 99999999999", "[Kicked] 0000000004",
+               "[Kicked]", "[Line] 1", "[Line] " + QByteArray(49, '0'),
+               segment("0000000000000000000000000000000000000000000000000x"), "[Host]",
+               "[Host Change Name]", "[Host Change Name] " + QByteArray(kBound - 19, 'h'), "[Joined]",
+               "[Message]", "[People] 0000000003" + QByteArray(kBound - 19, 'p')}),
+    } << false;
+
+    QTest::newRow("tags taken only from members") << Chunks{
+        lines({"[Change Name] Evil", "[Disconnect]", "[Disconnect] now", "[Host Refresh] Evil"}),
+    } << true;
+}
+
+void tst_Hostile::garbageOnMember()
+{
+    QFETCH(Chunks, chunks);
+    QFETCH(bool, inert);
+
+    static quint16 port = 46000;
+    port += 100;
+    RawHost raw(port);
+    QVERIFY(raw.server.isListening());
+    Copy mia(QStringLiteral("Mia"), port, port + 50, kMemberSlots);
+    QVERIFY(raw.admit(mia));
+    Room& room = *mia.room;
+
+    qsizetype maxPending = 0;
+    connect(&room.net, &Connections::memberDataArrival, this,
+            [&] { maxPending = qMax(maxPending, room.pendingBytes(-1)); });
+    const QStringList statusBefore = mia.view.status;
+    const QStringList rowsBefore = room.roster.rows();
+
+    for (int i = 0; i < chunks.size(); ++i)
+        QVERIFY(writeAll(*raw.peer, chunks.at(i) + marker(i)));
+    QVERIFY(writeAll(*raw.peer, marker(int(chunks.size()))));
+    QVERIFY(waitFor([&] { return mia.view.transcript.contains(QStringLiteral("Raw: %1").arg(chunks.size())); },
+                    60000));
+
+    QCOMPARE(startingWith(mia.view.transcript, QStringLiteral("Raw: ")), markers(int(chunks.size()) + 1));
+    QVERIFY2(maxPending <= kHeldFromHost, qPrintable(QString::number(maxPending)));
+    QCOMPARE(room.pendingBytes(-1), 0);
+    QVERIFY(room.memberConnected());
+    QCOMPARE(room.roster.count(), kMemberSlots);
+    QCOMPARE(room.roster.row(0), QStringLiteral("Mia"));
+
+    // Still answering: Mia's own line reaches the host.
+    mia.say(QStringLiteral("still here"));
+    QVERIFY(raw.heard("[Message] Mia: still here\r\n"));
+
+    if (inert) {
+        QCOMPARE(mia.view.status, statusBefore);
+        QCOMPARE(room.roster.rows(), rowsBefore);
+        QCOMPARE(mia.view.hostLabel, QStringLiteral("Raw"));
+    }
+}
+
+void tst_Hostile::connectAndDropOnMember()
+{
+    RawHost raw(43900);
+    QVERIFY(raw.server.isListening());
+    Copy mia(QStringLiteral("Mia"), 43900, 43950, kMemberSlots);
+    Room& room = *mia.room;
+    constexpr int kCycles = 500;
+    for (int i = 0; i < kCycles; ++i) {
+        // The host drops Mia at once, after greeting her, or halfway through a line.
+        room.joining().cmdConnect_Click();
+        QVERIFY2(waitFor([&] { return raw.server.hasPendingConnections(); }, 10000), qPrintable(QString::number(i)));
+        std::unique_ptr<QTcpSocket> peer(raw.server.nextPendingConnection());
+        peer->setParent(nullptr);
+        QVERIFY(waitFor([&] { return room.memberConnected(); }, 10000));
+        if (i % 3 == 1)
+            peer->write("[Host] Ghost\r\n[People] 0000000001Ghost\r\n");
+        else if (i % 3 == 2)
+            peer->write("[Message] Ghost: half a li");
+        peer->flush();
+        peer->abort();
+        QVERIFY2(waitFor([&] { return !room.bConnected(); }, 10000), qPrintable(QString::number(i)));
+        QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
+        QCOMPARE(room.roster.count(), 0);
+        QCOMPARE(room.pendingBytes(-1), 0);
+    }
+    // Joins again as if nothing had happened, and is heard.
+    QVERIFY(raw.admit(mia));
+    mia.say(QStringLiteral("back"));
+    QVERIFY(raw.heard("[Message] Mia: back\r\n"));
+    QVERIFY(mia.view.transcript == QStringList{QStringLiteral("Mia: back")});
+    QCOMPARE(room.net.findChildren<QTcpSocket*>().size(), 1);
+}
+
+void tst_Hostile::floodOnMember()
+{
+    RawHost raw(44000);
+    Copy mia(QStringLiteral("Mia"), 44000, 44050, kMemberSlots);
+    QVERIFY(raw.admit(mia));
+    Room& room = *mia.room;
+    qsizetype maxPending = 0;
+    connect(&room.net, &Connections::memberDataArrival, this,
+            [&] { maxPending = qMax(maxPending, room.pendingBytes(-1)); });
+
+    constexpr int kLines = 100000;
+    QByteArray flood;
+    QStringList expected;
+    for (int i = 0; i < kLines; ++i) {
+        flood += "[Message] Flood: " + QByteArray::number(i) + "\r\n";
+        expected.append(QStringLiteral("Flood: %1").arg(i));
+    }
+    raw.peer->write(flood);
+    // Mia still talks while she takes the flood.
+    mia.say(QStringLiteral("probe"));
+    QVERIFY(raw.heard("[Message] Mia: probe\r\n", 60000));
+    QVERIFY(waitFor([&] { return mia.view.transcript.size() >= kLines + 1; }, 120000));
+    mia.view.transcript.removeAll(QStringLiteral("Mia: probe"));
+    QVERIFY(mia.view.transcript == expected);
+    QVERIFY2(maxPending <= kHeldFromHost, qPrintable(QString::number(maxPending)));
+}
+
+void tst_Hostile::neverReadsOnMember()
+{
+    RawHost raw(44100);
+    Copy mia(QStringLiteral("Mia"), 44100, 44150, kMemberSlots);
+    QVERIFY(raw.admit(mia, 1));
+    Room& room = *mia.room;
+    auto* socket = qobject_cast<TcpSocketControl*>(&room.net.sckConnect());
+    QVERIFY(socket);
+    qint64 peakUnsent = 0;
+    qint64 sent = 0;
+    connect(&room.queue, &OutgoingQueue::lineSent, this, [&](const QString&, const QString& text) {
+        sent += text.size() + 2;
+        peakUnsent = qMax(peakUnsent, socket->unsentBytes());
+    });
+    const QString text = QString(64 * 1024, u's');
+    for (int batch = 0; room.memberConnected() && batch < 100; ++batch) {
+        for (int i = 0; i < 16; ++i)
+            mia.say(text);
+        QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue.isEmpty(); }, 60000));
+    }
+    qInfo("host that never reads: member gave up after %lld bytes; its unsent bytes peaked at %lld", sent,
+          peakUnsent);
+    QVERIFY2(!room.memberConnected(), "the member still holds a connection its host never reads");
+    QVERIFY(peakUnsent <= TcpSocketControl::kMaxUnsentBytes + text.size() + 64);
+    // Handled like the host closing: the member's window is reset.
+    QVERIFY(waitFor([&] { return !room.bConnected(); }, 10000));
+    QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
+    QCOMPARE(room.roster.count(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Faults the hostile peers and the fuzzer found.
+
+// Closing a slot drops its waiting lines. That used to take time quadratic in
+// the queue's length, which froze the host when a member left during a flood.
+void tst_Hostile::leavingWithALongQueue()
+{
+    Settings settings;
+    settings.lFirstLocalPort = 43000;
+    settings.iMaxConnections = 3;
+    RecordingView view;
+    view.name = QStringLiteral("Hal");
+    ScriptedFactory sockets;
+    Room host(settings, view, sockets.factory(), QString());
+    host.createSlots();
+    host.hosting().cmdHost_Click();
+    const auto slot = [&](int i) -> ScriptedSocket& {
+        return static_cast<ScriptedSocket&>(host.net.sckConnection(i));
+    };
+    for (int i = 0; i < 3; ++i)
+        slot(i).requestConnection(i + 1);
+    while (host.queue.sendStep()) {
+    }
+
+    constexpr int kLines = 100000;
+    QByteArray flood;
+    for (int i = 0; i < kLines; ++i)
+        flood += "[Message] F: " + QByteArray::number(i) + "\r\n";
+    slot(2).arrive(flood);
+    QCOMPARE(host.queue.size(), 2 * kLines);
+    slot(1).peerCloses();
+    QCOMPARE(host.queue.size(), kLines);
+    while (host.queue.sendStep()) {
+    }
+    QCOMPARE(slot(0).sent.size(), kLines + 1); // after its "[Host]" greeting
+    for (int i = 0; i < kLines; ++i)
+        QCOMPARE(slot(0).sent.at(i + 1), QStringLiteral("[Message] F: %1\r\n").arg(i));
+    QCOMPARE(slot(1).sent.size(), 1);
+}
+
+void tst_Hostile::characterAfterTheTagGoesWhole_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("payload");
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    QTest::newRow("after the tag") << u"[Message]"_qs + face + u"Ann: hi"_qs << u"[Message]"_qs << u"Ann: hi"_qs;
+    QTest::newRow("first of a line without tag") << face + u"rest"_qs << QString() << u"rest"_qs;
+    QTest::newRow("last of the line") << u"[Message]"_qs + face << u"[Message]"_qs << QString();
+    QTest::newRow("one unit as before") << u"[Message]\u00e9Ann"_qs << u"[Message]"_qs << u"Ann"_qs;
+    QTest::newRow("in the payload") << u"[Message] "_qs + face << u"[Message]"_qs << face;
+}
+
+void tst_Hostile::characterAfterTheTagGoesWhole()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, tag);
+    QFETCH(QString, payload);
+    const CutLine cut = cutLine(line);
+    QCOMPARE(cut.tag, tag);
+    QCOMPARE(cut.payload, payload);
+    QVERIFY(QStringView(cut.payload).isValidUtf16());
+}
+
+// A line exactly at the bound is kept wherever the network splits it.
+void tst_Hostile::lineAtTheBoundSplitAtItsLineEnd_data()
+{
+    QTest::addColumn<qsizetype>("split");
+    QTest::newRow("whole") << qsizetype(0);
+    QTest::newRow("before the CR") << kBound;
+    QTest::newRow("between CR and LF") << kBound + 1;
+}
+
+void tst_Hostile::lineAtTheBoundSplitAtItsLineEnd()
+{
+    QFETCH(qsizetype, split);
+    const QByteArray bytes = QByteArray(kBound, 'x') + "\r\n[Joined] Bob\r\n";
+    LineBuffer buffer;
+    QStringList lines = buffer.feed(bytes.left(split));
+    QVERIFY(buffer.pendingBytes() <= kHeldFromMember);
+    lines += buffer.feed(bytes.mid(split));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).size(), kBound);
+    QCOMPARE(lines.at(1), QStringLiteral("[Joined] Bob"));
+}
+
+QTEST_GUILESS_MAIN(tst_Hostile)
+#include "tst_hostile.moc"
