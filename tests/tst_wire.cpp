@@ -1,5 +1,7 @@
+#include "features/Chat.h"
 #include "net/Hosting.h"
 #include "net/Joining.h"
+#include "net/Kicking.h"
 #include "net/Room.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/LineFormat.h"
@@ -281,14 +283,27 @@ void TestWire::twoMembersOnOneMachine()
     QVERIFY(al.view.status.contains(QStringLiteral("Bea joined.")));
     QCOMPARE(bea.view.hostLabel, QStringLiteral("Zed"));
 
-    // The host stops: both members return to idle.
+    // Chat goes through the host to the other member, once.
+    al.room->chat().Send(QStringLiteral("one\ntwo"));
+    QTRY_COMPARE_WITH_TIMEOUT(bea.view.transcript, (QStringList{"Al: one", "Al: two"}), kWait);
+    QCOMPARE(host.view.transcript, (QStringList{"Al: one", "Al: two"}));
+    QCOMPARE(al.view.transcript, (QStringList{"Al: one", "Al: two"}));
+
+    // The host kicks Bea: she returns to idle, Al is told.
+    host.room->kicking().cmdKick_Click({false, true});
+    QTRY_COMPARE_WITH_TIMEOUT(bea.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Kicked Bea."), kWait);
+    QCOMPARE(al.room->roster.row(1), QStringLiteral("[Open]"));
+    QVERIFY(bea.room->roster.rows().isEmpty());
+    QVERIFY(bea.view.hostLabel.isEmpty());
+    QVERIFY(!bea.room->bConnected());
+
+    // The host stops: Al returns to idle.
     host.disconnect();
     QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(bea.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
     QVERIFY(al.room->roster.rows().isEmpty());
-    QVERIFY(bea.view.hostLabel.isEmpty());
+    QVERIFY(al.view.hostLabel.isEmpty());
     QVERIFY(!al.room->bConnected());
-    QVERIFY(!bea.room->bConnected());
 }
 
 void TestWire::firstSlotTakenMovesToNextPair()
