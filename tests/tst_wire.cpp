@@ -99,6 +99,7 @@ private slots:
     void peerSpeaksBeforeItIsAccepted();
     void peerThatLeavesAtOnce();
     void slotThatCannotListenNamesItsPort();
+    void portsOutOfRange();
     void rejoinTwentyTimes();
     void memberThatVanishedComesBack();
     void twoMembersOnOneMachine();
@@ -209,6 +210,23 @@ void TestWire::slotThatCannotListenNamesItsPort()
     RawPeer peer;
     peer.dial(40650);
     QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("[Host] Zed\r\n"), kWait);
+}
+
+void TestWire::portsOutOfRange()
+{
+    // The settings are not checked when they are stored; the sockets refuse them.
+    WireRoom host(QStringLiteral("Zed"), 70000, 40700);
+    host.host();
+    QCOMPARE(host.view.status.size(), 2);
+    QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 70000: ")),
+             qPrintable(host.view.status.at(0)));
+    QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
+
+    WireRoom member(QStringLiteral("Ann"), 40600, 70000, 2);
+    member.connect();
+    QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    QCOMPARE(member.memberState(), SocketControl::sckClosed);
+    QVERIFY(member.room->roster.rows().isEmpty());
 }
 
 void TestWire::rejoinTwentyTimes()
