@@ -15,7 +15,10 @@ Connections::Connections(Factory factory, QObject* parent)
 
 SocketControl& Connections::sckConnection(int i)
 {
-    Q_ASSERT(i >= 0 && i < slotCount());
+    Q_ASSERT(i >= 0);
+    // A walk bound ahead of the created slots must never read past the array.
+    if (i >= slotCount())
+        createSlots(i + 1);
     SocketControl*& slot = m_slots[size_t(i)];
     if (!slot) {
         slot = m_factory(this);

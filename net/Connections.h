@@ -21,7 +21,7 @@ public:
     SocketControl& sckConnect() { return *m_member; }
     const SocketControl& sckConnect() const { return *m_member; }
 
-    // Slot i, created on first use. i must be below slotCount().
+    // Slot i, created on first use (with any missing slots below it).
     SocketControl& sckConnection(int i);
     qint16 slotState(int i) const;
 

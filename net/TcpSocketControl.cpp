@@ -195,15 +195,18 @@ bool TcpSocketControl::Connect(const QString& host)
         m_state = sckConnected;
         emit Connected();
     });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    const quint64 attempt = ++m_attempt;
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, attempt](QAbstractSocket::SocketError error) {
         // Failures after Connect returned leave the socket busy; only a refusal
         // is told, so the member can move on to the host's next slot port.
         if (m_state != sckConnecting)
             return;
         m_state = sckError;
         if (error == QAbstractSocket::ConnectionRefusedError) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_state == sckError)
+            // Told only for this attempt: a refusal inside Connect itself is
+            // already its return value.
+            QTimer::singleShot(0, this, [this, attempt] {
+                if (attempt == m_attempt && m_state == sckError)
                     emit ConnectRefused();
             });
         }
@@ -213,6 +216,7 @@ bool TcpSocketControl::Connect(const QString& host)
         setLastError(socket->errorString());
         socket->disconnect(this);
         delete socket;
+        ++m_attempt;
         m_state = sckClosed;
         return false;
     }

@@ -39,6 +39,7 @@ private:
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socket = nullptr;
     qint16 m_state = sckClosed;
+    quint64 m_attempt = 0; // tells a late refusal from one of an earlier attempt
 };
 
 } // namespace tolvane
