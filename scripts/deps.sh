@@ -11,7 +11,7 @@ packages=(
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
-  clang                 # with its recommended runtimes, for fuzzing
+  clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes, for fuzz/run.sh
   dpkg-dev              # dpkg-shlibdeps, for the Debian package's dependencies
   libcap2-bin           # setcap and getcap, for the package and its test
   desktop-file-utils appstream   # check the desktop entry and the metainfo file
