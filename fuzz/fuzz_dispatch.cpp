@@ -14,10 +14,10 @@
 //     6         hosting: a peer connects to the listening slot;
 //               member: joins again once its socket was closed
 //     7         a piece (length byte + 1) repeated (count byte + 1) times,
-//               at most 16 KiB, as one arrival on source o / 8; with o = 255 and a count byte
-//               of 252 or more and a piece that makes no CR LF instead, once
-//               per input: the piece repeated in 15 to 18 arrivals of 64 KiB,
-//               around the receive buffer's line bound (rare on purpose)
+//               at most 16 KiB, as one arrival on source o / 8; instead, once
+//               per input, with o = 255, a count byte of 252 or more and a
+//               piece that makes no CR LF: the piece repeated in 15 to 18
+//               arrivals of 64 KiB, around the receive buffer's line bound
 // A source is slot (s % slots) when hosting and the member socket otherwise.
 //
 // Besides the sanitizers, two properties are checked. Every source's bytes also

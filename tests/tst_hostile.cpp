@@ -155,7 +155,7 @@ void tst_Hostile::garbageOnHost()
     QFETCH(bool, inert);
 
     // A port range of its own for every row.
-    static quint16 port = 45000;
+    static quint16 port = 47000;
     port += 100;
     HostedRoom r(port);
     QVERIFY(r.open());
@@ -460,7 +460,7 @@ void tst_Hostile::garbageOnMember()
     QFETCH(Chunks, chunks);
     QFETCH(bool, inert);
 
-    static quint16 port = 46000;
+    static quint16 port = 48000;
     port += 100;
     RawHost raw(port);
     QVERIFY(raw.server.isListening());
