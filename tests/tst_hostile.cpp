@@ -2,6 +2,9 @@
 // against a member. Whatever it sends, the room must not crash, must keep
 // answering, must hold its receive buffers to their bound, and the members
 // must hear every line meant for them, in order.
+//
+// Ports 26000 to 28999: below the range the system hands out to outgoing
+// connections (32768 and up), which could hold a port just as a room needs it.
 
 #include "features/Chat.h"
 #include "net/Connections.h"
@@ -155,13 +158,13 @@ void tst_Hostile::garbageOnHost()
     QFETCH(bool, inert);
 
     // A port range of its own for every row.
-    static quint16 port = 47000;
+    static quint16 port = 27000;
     port += 100;
     HostedRoom r(port);
-    QVERIFY(r.open());
+    QVERIFY2(r.open(), qPrintable(r.failure));
     int slot = -1;
     auto raw = r.connectRaw(&slot);
-    QVERIFY(raw);
+    QVERIFY2(raw, qPrintable(r.failure));
     QVERIFY(writeAll(*raw, "[Joined] Raw\r\n"));
     QVERIFY(r.settle());
 
@@ -212,8 +215,8 @@ void tst_Hostile::garbageOnHost()
 
 void tst_Hostile::connectAndDropOnHost()
 {
-    HostedRoom r(43600);
-    QVERIFY(r.open());
+    HostedRoom r(26000);
+    QVERIFY2(r.open(), qPrintable(r.failure));
     Room& host = *r.host.room;
     int requests = 0;
     int closes = 0;
@@ -256,11 +259,11 @@ void tst_Hostile::connectAndDropOnHost()
 
 void tst_Hostile::floodOnHost()
 {
-    HostedRoom r(43700);
-    QVERIFY(r.open());
+    HostedRoom r(26100);
+    QVERIFY2(r.open(), qPrintable(r.failure));
     int slot = -1;
     auto raw = r.connectRaw(&slot);
-    QVERIFY(raw);
+    QVERIFY2(raw, qPrintable(r.failure));
     QVERIFY(writeAll(*raw, "[Joined] Flood\r\n"));
     QVERIFY(r.settle());
 
@@ -325,11 +328,11 @@ void tst_Hostile::floodOnHost()
 
 void tst_Hostile::neverReadsOnHost()
 {
-    HostedRoom r(43800);
-    QVERIFY(r.open());
+    HostedRoom r(26200);
+    QVERIFY2(r.open(), qPrintable(r.failure));
     int slot = -1;
     auto raw = r.connectRaw(&slot, 1);
-    QVERIFY(raw);
+    QVERIFY2(raw, qPrintable(r.failure));
     QVERIFY(writeAll(*raw, "[Joined] Sloth\r\n"));
     Room& host = *r.host.room;
     QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Sloth"); }, 10000));
@@ -390,7 +393,12 @@ public:
     // this host never reads) and sends the greeting and the roster.
     bool admit(Copy& member, qint64 readBufferSize = 0)
     {
+        if (!server.isListening()) {
+            failure = server.errorString();
+            return false;
+        }
         member.room->joining().cmdConnect_Click();
+        failure = member.view.status.join(u'|');
         if (!waitFor([&] { return server.hasPendingConnections(); }, 10000))
             return false;
         peer.reset(server.nextPendingConnection());
@@ -424,6 +432,7 @@ public:
 
     QTcpServer server;
     std::unique_ptr<QTcpSocket> peer;
+    QString failure;
 
 private:
     QByteArray m_received;
@@ -460,12 +469,12 @@ void tst_Hostile::garbageOnMember()
     QFETCH(Chunks, chunks);
     QFETCH(bool, inert);
 
-    static quint16 port = 48000;
+    static quint16 port = 28000;
     port += 100;
     RawHost raw(port);
-    QVERIFY(raw.server.isListening());
+    QVERIFY2(raw.server.isListening(), qPrintable(raw.server.errorString()));
     Copy mia(QStringLiteral("Mia"), port, port + 50, kMemberSlots);
-    QVERIFY(raw.admit(mia));
+    QVERIFY2(raw.admit(mia), qPrintable(raw.failure));
     Room& room = *mia.room;
 
     qsizetype maxPending = 0;
@@ -500,15 +509,16 @@ void tst_Hostile::garbageOnMember()
 
 void tst_Hostile::connectAndDropOnMember()
 {
-    RawHost raw(43900);
-    QVERIFY(raw.server.isListening());
-    Copy mia(QStringLiteral("Mia"), 43900, 43950, kMemberSlots);
+    RawHost raw(26300);
+    QVERIFY2(raw.server.isListening(), qPrintable(raw.server.errorString()));
+    Copy mia(QStringLiteral("Mia"), 26300, 26350, kMemberSlots);
     Room& room = *mia.room;
     constexpr int kCycles = 500;
     for (int i = 0; i < kCycles; ++i) {
         // The host drops Mia at once, after greeting her, or halfway through a line.
         room.joining().cmdConnect_Click();
-        QVERIFY2(waitFor([&] { return raw.server.hasPendingConnections(); }, 10000), qPrintable(QString::number(i)));
+        QVERIFY2(waitFor([&] { return raw.server.hasPendingConnections(); }, 10000),
+                 qPrintable(QStringLiteral("cycle %1, Mia's status: %2").arg(i).arg(mia.view.status.join(u'|'))));
         std::unique_ptr<QTcpSocket> peer(raw.server.nextPendingConnection());
         peer->setParent(nullptr);
         QVERIFY(waitFor([&] { return room.memberConnected(); }, 10000));
@@ -524,7 +534,7 @@ void tst_Hostile::connectAndDropOnMember()
         QCOMPARE(room.pendingBytes(-1), 0);
     }
     // Joins again as if nothing had happened, and is heard.
-    QVERIFY(raw.admit(mia));
+    QVERIFY2(raw.admit(mia), qPrintable(raw.failure));
     mia.say(QStringLiteral("back"));
     QVERIFY(raw.heard("[Message] Mia: back\r\n"));
     QVERIFY(mia.view.transcript == QStringList{QStringLiteral("Mia: back")});
@@ -533,9 +543,9 @@ void tst_Hostile::connectAndDropOnMember()
 
 void tst_Hostile::floodOnMember()
 {
-    RawHost raw(44000);
-    Copy mia(QStringLiteral("Mia"), 44000, 44050, kMemberSlots);
-    QVERIFY(raw.admit(mia));
+    RawHost raw(26400);
+    Copy mia(QStringLiteral("Mia"), 26400, 26450, kMemberSlots);
+    QVERIFY2(raw.admit(mia), qPrintable(raw.failure));
     Room& room = *mia.room;
     qsizetype maxPending = 0;
     connect(&room.net, &Connections::memberDataArrival, this,
@@ -560,9 +570,9 @@ void tst_Hostile::floodOnMember()
 
 void tst_Hostile::neverReadsOnMember()
 {
-    RawHost raw(44100);
-    Copy mia(QStringLiteral("Mia"), 44100, 44150, kMemberSlots);
-    QVERIFY(raw.admit(mia, 1));
+    RawHost raw(26500);
+    Copy mia(QStringLiteral("Mia"), 26500, 26550, kMemberSlots);
+    QVERIFY2(raw.admit(mia, 1), qPrintable(raw.failure));
     Room& room = *mia.room;
     auto* socket = qobject_cast<TcpSocketControl*>(&room.net.sckConnect());
     QVERIFY(socket);

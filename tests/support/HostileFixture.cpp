@@ -78,12 +78,17 @@ HostedRoom::HostedRoom(quint16 firstPort, int slotCount)
 bool HostedRoom::open()
 {
     host.room->hosting().cmdHost_Click();
-    if (host.room->slotState(0) != SocketControl::sckListening)
+    if (host.room->slotState(0) != SocketControl::sckListening) {
+        failure = host.view.status.join(u'|');
         return false;
+    }
     ann.room->joining().cmdConnect_Click();
-    if (!waitFor([this] { return host.room->roster.row(0) == QLatin1String("Ann"); }, 20000))
+    if (!waitFor([this] { return host.room->roster.row(0) == QLatin1String("Ann"); }, 20000)) {
+        failure = QStringLiteral("Ann did not join: ") + ann.view.status.join(u'|');
         return false;
+    }
     bob.room->joining().cmdConnect_Click();
+    failure = QStringLiteral("Bob did not join: ") + bob.view.status.join(u'|');
     return waitFor(
         [this] {
             return host.room->roster.row(1) == QLatin1String("Bob")
@@ -106,15 +111,24 @@ quint16 HostedRoom::listeningPort() const
 std::unique_ptr<QTcpSocket> HostedRoom::connectRaw(int* slot, qint64 readBufferSize)
 {
     const quint16 port = listeningPort();
-    if (port == 0)
+    if (port == 0) {
+        failure = QStringLiteral("no slot listens");
         return nullptr;
+    }
     const int index = port - host.settings.lFirstLocalPort;
     auto socket = std::make_unique<QTcpSocket>();
     socket->setReadBufferSize(readBufferSize);
     socket->connectToHost(QHostAddress::LocalHost, port);
     if (!waitFor([&] { return host.room->slotConnected(index) && socket->state() == QAbstractSocket::ConnectedState; },
-                 10000))
+                 10000)) {
+        failure = QStringLiteral("port %1: peer %2 (%3), slot %4 state %5")
+                      .arg(port)
+                      .arg(socket->state())
+                      .arg(socket->errorString())
+                      .arg(index)
+                      .arg(host.room->slotState(index));
         return nullptr;
+    }
     if (slot)
         *slot = index;
     return socket;

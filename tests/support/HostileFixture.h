@@ -53,6 +53,8 @@ public:
     Copy host;
     Copy ann;
     Copy bob;
+    // Why open() or connectRaw() failed.
+    QString failure;
 
 private:
     int m_settles = 0;
