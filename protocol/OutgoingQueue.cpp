@@ -13,9 +13,7 @@ const QLatin1StringView kSlotPrefix("sckConnection");
 OutgoingQueue::OutgoingQueue(Connections& connections, QObject* parent)
     : QObject(parent), m_connections(connections)
 {
-    m_timer.setInterval(1);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &OutgoingQueue::onTick);
+    connect(&m_timer, &Ticker::tick, this, &OutgoingQueue::onTick);
     connect(&m_connections, &Connections::anyConnected, this, &OutgoingQueue::wake);
 }
 

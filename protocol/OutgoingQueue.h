@@ -1,8 +1,9 @@
 #pragma once
 
+#include "protocol/Ticker.h"
+
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 namespace tolvane {
 
@@ -46,7 +47,7 @@ private:
     Connections& m_connections;
     QStringList colSendData;
     QStringList colSendTarget;
-    QTimer m_timer;
+    Ticker m_timer;
 };
 
 } // namespace tolvane
