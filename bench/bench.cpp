@@ -20,6 +20,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
+#include "protocol/Ticker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,8 @@ struct Row {
 
 std::vector<Row> g_rows;
 std::unique_ptr<QTemporaryDir> g_dir;
-double g_tickRate = 0; // plain 1 ms timer ticks per second, measured first
+double g_plainTickRate = 0; // a plain 1 ms QTimer's ticks per second, measured first
+double g_tickRate = 0;      // the send queue's 1 ms tick, ticks per second
 
 void addRow(const QString& figure, const QString& goal, const QString& measured, bool met)
 {
@@ -98,21 +100,32 @@ QString loadAverage()
 }
 
 // ---------------------------------------------------------------------------
-// The reference: how often a plain 1 ms Qt timer fires here.
+// The references: how often a plain 1 ms Qt timer fires here, and how often
+// the send queue's own 1 ms tick does.
 
-void measureTickRate()
+template <typename Timer, typename Signal>
+double ticksPerSecond(Timer& timer, Signal signal)
 {
-    QTimer timer;
-    timer.setInterval(1);
-    timer.setTimerType(Qt::PreciseTimer);
     qint64 ticks = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, signal, [&] { ++ticks; });
     const qint64 t0 = monotonicNs();
     timer.start();
     runFor(3000);
     timer.stop();
-    g_tickRate = double(ticks) / (double(monotonicNs() - t0) / 1e9);
-    progress(QStringLiteral("plain 1 ms timer: %1 ticks per second").arg(g_tickRate, 0, 'f', 0));
+    return double(ticks) / (double(monotonicNs() - t0) / 1e9);
+}
+
+void measureTickRates()
+{
+    QTimer plain;
+    plain.setInterval(1);
+    plain.setTimerType(Qt::PreciseTimer);
+    g_plainTickRate = ticksPerSecond(plain, &QTimer::timeout);
+    tolvane::Ticker queueTick;
+    g_tickRate = ticksPerSecond(queueTick, &tolvane::Ticker::tick);
+    progress(QStringLiteral("ticks per second: plain 1 ms QTimer %1, the send queue's tick %2")
+                 .arg(g_plainTickRate, 0, 'f', 0)
+                 .arg(g_tickRate, 0, 'f', 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +282,10 @@ void benchQueue()
     const double rate = double(lines) / 10.0;
     progress(QStringLiteral("  %1 lines per second").arg(rate, 0, 'f', 1));
     addRow(figure, QStringLiteral(">= 900"),
-           QStringLiteral("%1 (a plain 1 ms Qt timer: %2 ticks/s)").arg(rate, 0, 'f', 0).arg(g_tickRate, 0, 'f', 0),
+           QStringLiteral("%1 (the queue's tick alone: %2 ticks/s; a plain 1 ms QTimer: %3)")
+               .arg(rate, 0, 'f', 0)
+               .arg(g_tickRate, 0, 'f', 0)
+               .arg(g_plainTickRate, 0, 'f', 0),
            rate >= 900);
 }
 
@@ -361,11 +377,11 @@ void benchRoom32()
                    .arg(unable).arg(ms(joinNs, 0)),
                false);
     } else {
-        progress(QStringLiteral("  %1 for %2 host lines (formula %3); tick bound %4")
+        progress(QStringLiteral("  %1 for %2 host lines (%3 if they joined one by one); tick bound %4")
                      .arg(ms(joinNs, 0)).arg(linesNeeded).arg(formula).arg(ms(boundNs, 0)));
         addRow(figure,
                QStringLiteral("within 15 % of the tick-bound time"),
-               QStringLiteral("%1 for %2 host lines; tick bound %3 at %4 ticks/s (%5 at exactly 1 ms): %6 %7")
+               QStringLiteral("%1 for %2 host lines; tick bound %3 at the queue's %4 ticks/s (%5 at exactly 1 ms): %6 %7")
                    .arg(ms(joinNs, 0))
                    .arg(linesNeeded)
                    .arg(ms(boundNs, 0))
@@ -664,7 +680,7 @@ int main(int argc, char* argv[])
 
     const QString loadBefore = loadAverage();
     progress(QStringLiteral("load average before: %1").arg(loadBefore));
-    measureTickRate();
+    measureTickRates();
     for (const QString& c : chosen) {
         if (c == QLatin1StringView("queue"))
             benchQueue();
