@@ -34,19 +34,20 @@ constexpr int kWait = 10000;
 const QString kOpen = QStringLiteral("[Open]");
 
 // Every test function has port ranges of its own, so connections lingering in
-// TIME_WAIT from one never meet the next.
-constexpr PortPlan kJoinPlan{45000, 45100};
+// TIME_WAIT from one never meet the next; all lie below 32768, where the system
+// hands out ports to outgoing connections, so none is taken by chance.
+constexpr PortPlan kJoinPlan{31000, 31100};
 // A member whose own ports differ: its first dial finds slot 0 taken and is
 // refused by the host's machine, not by its own.
-constexpr PortPlan kJoinOtherMemberPlan{45000, 45150};
-constexpr PortPlan kChatPlan{45200, 45300};
-constexpr PortPlan kDrawPlan{45400, 45500};
-constexpr PortPlan kKickPlan{45600, 45700};
-constexpr PortPlan kLeavePlan{45800, 45900};
-constexpr PortPlan kQuitPlan{46000, 46100};
-constexpr PortPlan kIdleClosePlan{46200, 46300};
-constexpr PortPlan kBusyPlan{46400, 46500};
-constexpr PortPlan kPortsPlan{46600, 46700};
+constexpr PortPlan kJoinOtherMemberPlan{31000, 31150};
+constexpr PortPlan kChatPlan{31200, 31300};
+constexpr PortPlan kDrawPlan{31400, 31500};
+constexpr PortPlan kKickPlan{31600, 31700};
+constexpr PortPlan kLeavePlan{31800, 31900};
+constexpr PortPlan kQuitPlan{32000, 32100};
+constexpr PortPlan kIdleClosePlan{32200, 32300};
+constexpr PortPlan kBusyPlan{32400, 32500};
+constexpr PortPlan kPortsPlan{32600, 32700};
 
 QStringList rosterOf(QStringList names, int size = 8)
 {
@@ -529,7 +530,7 @@ void RoomWindowsTest::portSettingsRaiseTheRoomSize()
     QTest::mouseClick(host.w().cmdPorts, Qt::LeftButton);
     QCOMPARE(ports.seen.size(), 1);
     QCOMPARE(ports.seen[0].className, QStringLiteral("frmPorts"));
-    QCOMPARE(shown, QStringList({"46600", "46700", "8"}));
+    QCOMPARE(shown, QStringList({"32600", "32700", "8"}));
 
     QCOMPARE(host.room().settings().iMaxConnections, qint16(10));
     QCOMPARE(host.room().settings().lFirstLocalPort, kPortsPlan.firstLocalPort);

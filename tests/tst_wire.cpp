@@ -112,12 +112,12 @@ private slots:
 
 void TestWire::hostSpeaksExactBytes()
 {
-    WireRoom host(QStringLiteral("Zed"), 40600, 40700);
+    WireRoom host(QStringLiteral("Zed"), 30600, 30700);
     host.host();
     QCOMPARE(host.view.status, QStringList{"Hosting."});
 
     RawPeer ann;
-    ann.dial(40600);
+    ann.dial(30600);
     QByteArray annExpected = "[Host] Zed\r\n";
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
 
@@ -128,7 +128,7 @@ void TestWire::hostSpeaksExactBytes()
 
     // The second peer lands on the next slot port; its name is not ASCII.
     RawPeer bea;
-    bea.dial(40601);
+    bea.dial(30601);
     QByteArray beaExpected = "[Host] Zed\r\n";
     QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
     bea.send("[Joined] Bj\xC3");
@@ -158,11 +158,11 @@ void TestWire::hostSpeaksExactBytes()
 
 void TestWire::peerSpeaksBeforeItIsAccepted()
 {
-    WireRoom host(QStringLiteral("Zed"), 40610, 40710, 3);
+    WireRoom host(QStringLiteral("Zed"), 30610, 30710, 3);
     host.host();
     // Written before the connection is even up; the host must not lose it.
     RawPeer ann;
-    ann.dial(40610);
+    ann.dial(30610);
     ann.socket.write("[Joined] Ann\r\n[Message] Ann: early\r\n");
     const QByteArray expected = "[Host] Zed\r\n" + rosterForNewcomer(rowsWith(3, {{0, "Ann"}}), "Zed", 0);
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, expected, kWait);
@@ -171,10 +171,10 @@ void TestWire::peerSpeaksBeforeItIsAccepted()
 
 void TestWire::peerThatLeavesAtOnce()
 {
-    WireRoom host(QStringLiteral("Zed"), 40690, 40790, 3);
+    WireRoom host(QStringLiteral("Zed"), 30690, 30790, 3);
     host.host();
     RawPeer gone;
-    gone.dial(40690);
+    gone.dial(30690);
     QTRY_COMPARE_WITH_TIMEOUT(gone.socket.state(), QAbstractSocket::ConnectedState, kWait);
     gone.socket.abort();
     // Accepted on slot 0 and closed again: slot 0 listens once more beside slot 1.
@@ -184,21 +184,21 @@ void TestWire::peerThatLeavesAtOnce()
     QVERIFY(host.room->queue.isEmpty());
 
     RawPeer next;
-    next.dial(40690);
+    next.dial(30690);
     QTRY_COMPARE_WITH_TIMEOUT(next.received, QByteArray("[Host] Zed\r\n"), kWait);
 }
 
 void TestWire::slotThatCannotListenNamesItsPort()
 {
     QTcpServer blocker;
-    QVERIFY(blocker.listen(QHostAddress::LocalHost, 40650));
+    QVERIFY(blocker.listen(QHostAddress::LocalHost, 30650));
 
-    WireRoom host(QStringLiteral("Zed"), 40650, 40750);
+    WireRoom host(QStringLiteral("Zed"), 30650, 30750);
     host.host();
     QCOMPARE(host.view.status.size(), 2);
-    QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 40650: ")),
+    QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 30650: ")),
              qPrintable(host.view.status.at(0)));
-    QVERIFY(host.view.status.at(0).size() > QStringLiteral("Unable to listen on port 40650: ").size());
+    QVERIFY(host.view.status.at(0).size() > QStringLiteral("Unable to listen on port 30650: ").size());
     QCOMPARE(host.view.status.at(1), QStringLiteral("Hosting."));
     QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
 
@@ -208,21 +208,21 @@ void TestWire::slotThatCannotListenNamesItsPort()
     host.host();
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Hosting."));
     RawPeer peer;
-    peer.dial(40650);
+    peer.dial(30650);
     QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("[Host] Zed\r\n"), kWait);
 }
 
 void TestWire::portsOutOfRange()
 {
     // The settings are not checked when they are stored; the sockets refuse them.
-    WireRoom host(QStringLiteral("Zed"), 70000, 40700);
+    WireRoom host(QStringLiteral("Zed"), 70000, 30700);
     host.host();
     QCOMPARE(host.view.status.size(), 2);
     QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 70000: ")),
              qPrintable(host.view.status.at(0)));
     QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
 
-    WireRoom member(QStringLiteral("Ann"), 40600, 70000, 2);
+    WireRoom member(QStringLiteral("Ann"), 30600, 70000, 2);
     member.connect();
     QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
@@ -231,8 +231,8 @@ void TestWire::portsOutOfRange()
 
 void TestWire::rejoinTwentyTimes()
 {
-    WireRoom host(QStringLiteral("Zed"), 40620, 40720);
-    WireRoom member(QStringLiteral("Ann"), 40620, 40720);
+    WireRoom host(QStringLiteral("Zed"), 30620, 30720);
+    WireRoom member(QStringLiteral("Ann"), 30620, 30720);
     host.host();
 
     for (int round = 1; round <= 20; ++round) {
@@ -242,7 +242,7 @@ void TestWire::rejoinTwentyTimes()
         QTRY_VERIFY2_WITH_TIMEOUT(member.memberState() == SocketControl::sckConnected, at.constData(),
                                   kWait);
         // Always the first port pair, so always slot 0.
-        QCOMPARE(member.room->net.sckConnect().LocalPort, 40720);
+        QCOMPARE(member.room->net.sckConnect().LocalPort, 30720);
         QTRY_VERIFY2_WITH_TIMEOUT(host.room->roster.row(0) == "Ann", at.constData(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(member.room->roster.row(0) == "Ann", at.constData(), kWait);
         QCOMPARE(member.view.hostLabel, QStringLiteral("Zed"));
@@ -261,10 +261,10 @@ void TestWire::rejoinTwentyTimes()
 
 void TestWire::memberThatVanishedComesBack()
 {
-    WireRoom host(QStringLiteral("Zed"), 40800, 40900);
+    WireRoom host(QStringLiteral("Zed"), 30800, 30900);
     host.host();
     {
-        WireRoom first(QStringLiteral("Ann"), 40800, 40900);
+        WireRoom first(QStringLiteral("Ann"), 30800, 30900);
         first.connect();
         QTRY_COMPARE_WITH_TIMEOUT(first.view.hostLabel, QStringLiteral("Zed"), kWait);
         // Its program ends without a word: this side closes first.
@@ -273,7 +273,7 @@ void TestWire::memberThatVanishedComesBack()
     // The row keeps the name of a member that left without "[Disconnect]".
     QCOMPARE(host.room->roster.row(0), QStringLiteral("Ann"));
 
-    WireRoom again(QStringLiteral("Ann"), 40800, 40900);
+    WireRoom again(QStringLiteral("Ann"), 30800, 30900);
     again.connect();
     QTRY_COMPARE_WITH_TIMEOUT(again.view.hostLabel, QStringLiteral("Zed"), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(host.view.status.count(QStringLiteral("Ann joined.")), 2, kWait);
@@ -281,19 +281,19 @@ void TestWire::memberThatVanishedComesBack()
 
 void TestWire::twoMembersOnOneMachine()
 {
-    WireRoom host(QStringLiteral("Zed"), 40630, 40730);
-    WireRoom al(QStringLiteral("Al"), 40630, 40730);
-    WireRoom bea(QStringLiteral("Bea"), 40630, 40730);
+    WireRoom host(QStringLiteral("Zed"), 30630, 30730);
+    WireRoom al(QStringLiteral("Al"), 30630, 30730);
+    WireRoom bea(QStringLiteral("Bea"), 30630, 30730);
     host.host();
 
     al.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Al"), kWait);
 
-    // Bea's first pair (40730 -> 40630) is Al's: she moves on to 40731 -> 40631.
+    // Bea's first pair (30730 -> 30630) is Al's: she moves on to 30731 -> 30631.
     // The clash shows while Connect runs, so the click itself moves her on.
     bea.connect();
-    QCOMPARE(bea.room->net.sckConnect().LocalPort, 40731);
-    QCOMPARE(bea.room->net.sckConnect().RemotePort, 40631);
+    QCOMPARE(bea.room->net.sckConnect().LocalPort, 30731);
+    QCOMPARE(bea.room->net.sckConnect().RemotePort, 30631);
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Bea"), kWait);
     QVERIFY(!bea.view.status.contains(QStringLiteral("Unable to connect.")));
     QTRY_COMPARE_WITH_TIMEOUT(bea.room->roster.rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
@@ -326,18 +326,18 @@ void TestWire::twoMembersOnOneMachine()
 
 void TestWire::firstSlotTakenMovesToNextPair()
 {
-    WireRoom host(QStringLiteral("Zed"), 40640, 40740);
+    WireRoom host(QStringLiteral("Zed"), 30640, 30740);
     host.host();
-    // A peer from an ephemeral port takes slot 0, so port 40640 stops listening.
+    // A peer from an ephemeral port takes slot 0, so port 30640 stops listening.
     RawPeer other;
-    other.dial(40640);
+    other.dial(30640);
     QTRY_COMPARE_WITH_TIMEOUT(other.received, QByteArray("[Host] Zed\r\n"), kWait);
 
-    // Binding 40740 works, but the host refuses 40640: the next pair is tried.
-    WireRoom mo(QStringLiteral("Mo"), 40640, 40740);
+    // Binding 30740 works, but the host refuses 30640: the next pair is tried.
+    WireRoom mo(QStringLiteral("Mo"), 30640, 30740);
     mo.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Mo"), kWait);
-    QCOMPARE(mo.room->net.sckConnect().LocalPort, 40741);
+    QCOMPARE(mo.room->net.sckConnect().LocalPort, 30741);
     QTRY_COMPARE_WITH_TIMEOUT(mo.view.hostLabel, QStringLiteral("Zed"), kWait);
     QCOMPARE(mo.view.status.first(), QStringLiteral("Connecting..."));
     QVERIFY(!mo.view.status.contains(QStringLiteral("Unable to connect.")));
@@ -345,8 +345,8 @@ void TestWire::firstSlotTakenMovesToNextPair()
 
 void TestWire::noHostUnableToConnect()
 {
-    // Nothing listens on 40660 to 40662.
-    WireRoom member(QStringLiteral("Ann"), 40660, 40760, 3);
+    // Nothing listens on 30660 to 30662.
+    WireRoom member(QStringLiteral("Ann"), 30660, 30760, 3);
     member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(member.view.lastStatus(), QStringLiteral("Unable to connect."), kWait);
     QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
@@ -367,7 +367,7 @@ void TestWire::badAddressUnableToConnect_data()
 void TestWire::badAddressUnableToConnect()
 {
     QFETCH(QString, address);
-    WireRoom member(QStringLiteral("Ann"), 40670, 40770);
+    WireRoom member(QStringLiteral("Ann"), 30670, 30770);
     member.view.address = address;
     member.connect();
     // Every pair is refused at once: nothing is left waiting.
@@ -380,8 +380,8 @@ void TestWire::badAddressUnableToConnect()
 
 void TestWire::quitHandshake()
 {
-    WireRoom host(QStringLiteral("Zed"), 40680, 40780);
-    WireRoom member(QStringLiteral("Ann"), 40680, 40780);
+    WireRoom host(QStringLiteral("Zed"), 30680, 30780);
+    WireRoom member(QStringLiteral("Ann"), 30680, 30780);
     host.host();
     member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
