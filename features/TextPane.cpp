@@ -2,7 +2,10 @@
 
 #include "app/Fonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace {
@@ -63,10 +66,24 @@ void TextPane::clearText()
 void TextPane::appendRaw(const QString& piece)
 {
     m_text += piece;
+    // A line added in front of the pane's last (empty) line makes the plain
+    // text layout repaint the whole pane, which cost most of an append. Keep
+    // its update requests back, tell the new size as it would, and repaint only
+    // the lines from the old last one down; the scroll to the end moves the
+    // rest of the picture as it is.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QTextBlock firstChanged = document()->lastBlock();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown(piece));
+    {
+        const QSignalBlocker quiet(layout);
+        cursor.insertText(shown(piece));
+    }
+    emit layout->documentSizeChanged(layout->documentSize());
     caretToEnd();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstChanged; block.isValid(); block = block.next())
+        viewport()->update(blockBoundingGeometry(block).translated(offset).toAlignedRect());
 }
 
 void TextPane::replaceAll(const QString& text)
