@@ -410,63 +410,81 @@ void showAndWait(QWidget& w)
     runFor(50);
 }
 
-struct PaneTimes {
+QString paneLine(bool status, int i)
+{
+    return status ? QStringLiteral("Member%1 joined.").arg(i % 97)
+                  : QStringLiteral("Member%1: chat line %2 of an ordinary length").arg(i % 31).arg(i);
+}
+
+void appendLine(TextPane* pane, bool status, int i)
+{
+    if (status)
+        pane->appendStatusEntry(paneLine(status, i));
+    else
+        pane->appendTranscriptLine(paneLine(status, i));
+}
+
+// Lines from..to, untimed; the event loop repaints every hundredth line (a
+// repaint costs the same whatever the length, so this only shortens the run).
+void fillPane(TextPane* pane, bool status, int from, int to)
+{
+    for (int i = from; i <= to; ++i) {
+        appendLine(pane, status, i);
+        if (i % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+}
+
+struct Timed {
     std::vector<qint64> call;  // the append call alone
     std::vector<qint64> total; // the call and the repaint it causes
 };
 
-PaneTimes appendLines(TextPane* pane, bool status, int n)
+// One append and, as between two arrivals, the event loop repainting it.
+void timeAppend(TextPane* pane, bool status, int i, Timed& t)
 {
-    PaneTimes t;
-    t.call.reserve(size_t(n));
-    t.total.reserve(size_t(n));
-    for (int i = 1; i <= n; ++i) {
-        const QString line = status ? QStringLiteral("Member%1 joined.").arg(i % 97)
-                                    : QStringLiteral("Member%1: chat line %2 of an ordinary length").arg(i % 31).arg(i);
-        const qint64 a = monotonicNs();
-        if (status)
-            pane->appendStatusEntry(line);
-        else
-            pane->appendTranscriptLine(line);
-        const qint64 b = monotonicNs();
-        // As between two arrivals: the event loop repaints what changed. Only
-        // near the lines measured after each append, to keep the run short;
-        // elsewhere every hundredth (a repaint costs the same at any length).
-        if (i <= 1000 || i > n - 1000 || i % 100 == 0)
-            QCoreApplication::processEvents();
-        const qint64 c = monotonicNs();
-        t.call.push_back(b - a);
-        t.total.push_back(c - a);
-    }
-    return t;
-}
-
-// The median of the eleven appends ending at line n (1-based), so one
-// scheduler hiccup does not decide the figure.
-double around(const std::vector<qint64>& v, int n)
-{
-    return median(std::vector<qint64>(v.begin() + (n - 11), v.begin() + n));
+    const qint64 a = monotonicNs();
+    appendLine(pane, status, i);
+    const qint64 b = monotonicNs();
+    QCoreApplication::processEvents();
+    const qint64 c = monotonicNs();
+    t.call.push_back(b - a);
+    t.total.push_back(c - a);
 }
 
 void benchText()
 {
     progress(QStringLiteral("text: 100,000 transcript lines and 100,000 status lines"));
-    frmMain window;
-    showAndWait(window);
+    // The long pane and a fresh one in a second window; the 21 appends ending
+    // at the 100,000th line of the one and at the 100th of the other take turns,
+    // so both meet the same load on the machine.
+    frmMain longWindow, freshWindow;
+    showAndWait(longWindow);
+    showAndWait(freshWindow);
+    constexpr int kLong = 100000, kShort = 100, kSamples = 21;
     for (const bool status : {false, true}) {
-        TextPane* pane = status ? window.txtStatus : window.txtDialog;
-        const PaneTimes t = appendLines(pane, status, 100000);
-        const double call100 = around(t.call, 100), call100k = around(t.call, 100000);
-        const double tot100 = around(t.total, 100), tot100k = around(t.total, 100000);
+        TextPane* longPane = status ? longWindow.txtStatus : longWindow.txtDialog;
+        TextPane* freshPane = status ? freshWindow.txtStatus : freshWindow.txtDialog;
+        fillPane(longPane, status, 1, kLong - kSamples);
+        fillPane(freshPane, status, 1, kShort - kSamples);
+        Timed atLong, atShort;
+        for (int k = 1; k <= kSamples; ++k) {
+            timeAppend(longPane, status, kLong - kSamples + k, atLong);
+            timeAppend(freshPane, status, kShort - kSamples + k, atShort);
+        }
+        const double call100 = median(atShort.call), call100k = median(atLong.call);
+        const double tot100 = median(atShort.total), tot100k = median(atLong.total);
         progress(QStringLiteral("  %1: 100th %2 (call %3), 100,000th %4 (call %5)")
                      .arg(status ? "status" : "transcript", us(tot100), us(call100), us(tot100k), us(call100k)));
-        addRow(QStringLiteral("appending the 100,000th %1 line (TextPane), append and repaint")
+        addRow(QStringLiteral("appending the 100,000th %1 line (TextPane), append and repaint; median of "
+                              "the 21 appends up to it")
                    .arg(status ? QStringLiteral("status") : QStringLiteral("transcript")),
                QStringLiteral("<= 1 ms, no slower than the 100th"),
                QStringLiteral("100,000th: %1 (call %2); 100th: %3 (call %4)")
                    .arg(us(tot100k), us(call100k), us(tot100), us(call100)),
-               // "No slower" with a margin for timer noise of a few microseconds.
-               tot100k <= 1e6 && tot100k <= tot100 * 1.2 + 5e3);
+               // "No slower" with 10 % for the noise of a shared machine.
+               tot100k <= 1e6 && tot100k <= tot100 * 1.1);
     }
 }
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (in build-bench/) and runs them without a
-# display; prints one table of figures next to their goals. Takes a few
-# minutes. Benchmark names as arguments run only those:
+# display; prints one table of figures next to their goals (progress goes to
+# stderr). Takes about two minutes. Benchmark names as arguments run only those:
 #   queue chat8 room32 text draw idle startup
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 
+# Build messages go to stderr, so stdout carries only the table.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON \
-  -DBUILD_TESTING=OFF -DTOLVANE_TOOLS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tolvane_bench tolvane_probe
+  -DBUILD_TESTING=OFF -DTOLVANE_TOOLS=OFF >&2
+cmake --build "$build" -j"$(nproc)" --target tolvane_bench tolvane_probe >&2
 
 export QT_QPA_PLATFORM=offscreen
 exec "$build/bench/tolvane_bench" "$@"
