@@ -368,11 +368,12 @@ void benchRoom32()
     qint64 formula = 0;
     for (int k = 1; k <= 31; ++k)
         formula += 1 + 32 + 1 + k + (k - 1);
-    const double boundNs = double(linesNeeded) / g_tickRate * 1e9;
+    // What the 1 ms tick allows: one host line a millisecond.
+    const double boundNs = double(linesNeeded) * 1e6;
     const QString figure = QStringLiteral("31 members joining one host with 32 slots at once: until every roster shows every name");
     if (!done) {
         progress(QStringLiteral("  not every member joined: %1 unable to connect").arg(unable));
-        addRow(figure, QStringLiteral("within 15 % of the tick-bound time"),
+        addRow(figure, QStringLiteral("within 15 % of the time the 1 ms tick allows for the lines it takes"),
                QStringLiteral("failed: %1 of 31 members gave up (\"Unable to connect.\") after %2")
                    .arg(unable).arg(ms(joinNs, 0)),
                false);
@@ -380,15 +381,13 @@ void benchRoom32()
         progress(QStringLiteral("  %1 for %2 host lines (%3 if they joined one by one); tick bound %4")
                      .arg(ms(joinNs, 0)).arg(linesNeeded).arg(formula).arg(ms(boundNs, 0)));
         addRow(figure,
-               QStringLiteral("within 15 % of the tick-bound time"),
-               QStringLiteral("%1 for %2 host lines; tick bound %3 at the queue's %4 ticks/s (%5 at exactly 1 ms): %6 %7")
+               QStringLiteral("within 15 % of the time the 1 ms tick allows for the lines it takes"),
+               QStringLiteral("%1; the host sent %2 lines, %3 at 1 ms a line: %4%5 %")
                    .arg(ms(joinNs, 0))
                    .arg(linesNeeded)
                    .arg(ms(boundNs, 0))
-                   .arg(g_tickRate, 0, 'f', 0)
-                   .arg(ms(double(linesNeeded) * 1e6, 0))
                    .arg(joinNs >= boundNs ? "+" : "")
-                   .arg(QString::number((double(joinNs) / boundNs - 1) * 100, 'f', 1) + QStringLiteral(" %")),
+                   .arg(QString::number((double(joinNs) / boundNs - 1) * 100, 'f', 1)),
                double(joinNs) <= boundNs * 1.15);
     }
 
@@ -477,14 +476,20 @@ void benchText()
         const double tot100 = median(atShort.total), tot100k = median(atLong.total);
         progress(QStringLiteral("  %1: 100th %2 (call %3), 100,000th %4 (call %5)")
                      .arg(status ? "status" : "transcript", us(tot100), us(call100), us(tot100k), us(call100k)));
-        addRow(QStringLiteral("appending the 100,000th %1 line (TextPane), append and repaint; median of "
-                              "the 21 appends up to it")
-                   .arg(status ? QStringLiteral("status") : QStringLiteral("transcript")),
-               QStringLiteral("<= 1 ms, no slower than the 100th"),
-               QStringLiteral("100,000th: %1 (call %2); 100th: %3 (call %4)")
-                   .arg(us(tot100k), us(call100k), us(tot100), us(call100)),
-               // "No slower" with 10 % for the noise of a shared machine.
-               tot100k <= 1e6 && tot100k <= tot100 * 1.1);
+        // "No slower" with 10 % for the noise of a shared machine.
+        const double slower = (tot100k / tot100 - 1) * 100;
+        g_rows.push_back({QStringLiteral("appending the 100,000th %1 line (TextPane), append and repaint; "
+                                         "median of the 21 appends up to it")
+                              .arg(status ? QStringLiteral("status") : QStringLiteral("transcript")),
+                          QStringLiteral("<= 1 ms, no slower than the 100th"),
+                          QStringLiteral("100,000th: %1 (call %2); 100th: %3 (call %4)")
+                              .arg(us(tot100k), us(call100k), us(tot100), us(call100)),
+                          QStringLiteral("%1 ms: %2; no slower: %3 (%4%5 %)")
+                              .arg(QStringLiteral("<= 1"))
+                              .arg(tot100k <= 1e6 ? QStringLiteral("yes") : QStringLiteral("**no**"))
+                              .arg(slower <= 10 ? QStringLiteral("yes") : QStringLiteral("**no**"))
+                              .arg(slower >= 0 ? "+" : "")
+                              .arg(slower, 0, 'f', 0)});
     }
 }
 
