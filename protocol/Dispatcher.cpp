@@ -16,22 +16,22 @@ void Dispatcher::ProcessData(const QStringList& lines, int viConnection)
 void Dispatcher::processLine(const QString& line, int viConnection)
 {
     const CutLine cut = cutLine(line);
-    for (const TagSpec& spec : kTagTable) {
-        if (cut.tag != spec.tag)
+    for (const TagSpec& entry : kTagTable) {
+        if (cut.tag != entry.tag)
             continue;
-        if (!spec.handler || !accepted(spec, viConnection))
+        if (!entry.handler || !accepted(entry, viConnection))
             return;
         Message m{cut.payload, viConnection, {}};
-        if (!readFields(spec, m))
+        if (!readFields(entry, m))
             return;
-        (this->*spec.handler)(m);
+        (this->*entry.handler)(m);
         return;
     }
 }
 
-bool Dispatcher::accepted(const TagSpec& spec, int source) const
+bool Dispatcher::accepted(const TagSpec& entry, int source) const
 {
-    switch (spec.takenFrom) {
+    switch (entry.takenFrom) {
     case Side::Host:
         return source == -1;
     case Side::Member:
@@ -46,9 +46,9 @@ bool Dispatcher::accepted(const TagSpec& spec, int source) const
 
 // A field that does not convert, an index that names no row of this roster,
 // or a segment shorter than its five fields: the line is dropped whole.
-bool Dispatcher::readFields(const TagSpec& spec, Message& m) const
+bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
 {
-    switch (spec.fields) {
+    switch (entry.fields) {
     case Fields::None:
     case Fields::Text:
         return true;

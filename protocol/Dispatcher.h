@@ -39,8 +39,8 @@ public:
     void onPeople(const Message& m);
 
 private:
-    bool accepted(const TagSpec& spec, int source) const;
-    bool readFields(const TagSpec& spec, Message& m) const;
+    bool accepted(const TagSpec& entry, int source) const;
+    bool readFields(const TagSpec& entry, Message& m) const;
     void relay(const QString& text, int source);
 
     Room& m_room;

@@ -25,19 +25,19 @@ const std::array<TagSpec, 12> kTagTable{{
 
 const TagSpec& tagSpec(TagId id)
 {
-    for (const TagSpec& spec : kTagTable) {
-        if (spec.id == id)
-            return spec;
+    for (const TagSpec& entry : kTagTable) {
+        if (entry.id == id)
+            return entry;
     }
     Q_UNREACHABLE();
 }
 
 QString makeLine(TagId id, const QString& payload)
 {
-    const TagSpec& spec = tagSpec(id);
-    if (spec.fields == Fields::None)
-        return QString(spec.tag);
-    return spec.tag + u' ' + payload;
+    const TagSpec& entry = tagSpec(id);
+    if (entry.fields == Fields::None)
+        return QString(entry.tag);
+    return entry.tag + u' ' + payload;
 }
 
 } // namespace tolvane
