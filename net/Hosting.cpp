@@ -16,7 +16,6 @@ void Hosting::cmdHost_Click()
     r.ClearStuff();
     r.closeMember();
     const int n = r.slotBound();
-    QStringList rows;
     for (int i = 0; i < n; ++i) {
         r.closeSlot(i);
         SocketControl& slot = r.net.sckConnection(i);
