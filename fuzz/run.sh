@@ -11,6 +11,8 @@ seconds=${1:-60}
 shift || true
 build="${BUILD_DIR:-$root/build-fuzz}"
 
+"$root/scripts/deps.sh" fuzz
+
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

@@ -1,22 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Tolvane need,
-# but only those that are missing, so a ready machine is left untouched.
+# Installs the Debian packages a task needs, but only those that are missing,
+# so a ready machine is left untouched.
+#   scripts/deps.sh [GROUP...]
+# Building and running are always covered; each group adds what its task needs
+# beyond that:
+#   test          the test suite (headless, on Qt's offscreen platform)
+#   fuzz          the dispatch fuzzer (fuzz/run.sh)
+#   package       the Debian package (scripts/package.sh)
+#   package-test  installing and checking that package (scripts/package-test.sh)
+#   screenshots   the README's pictures (scripts/screenshots.sh)
 set -euo pipefail
 
-packages=(
+run=(
   build-essential cmake
   qt6-base-dev          # Widgets, Network, Test, the offscreen and xcb platform plugins
-  xvfb xauth            # a virtual display for screenshots and headless runs
-  x11-utils             # xwininfo, to see the packaged program's window
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
-  clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes, for fuzz/run.sh
-  dpkg-dev              # dpkg-shlibdeps, for the Debian package's dependencies
-  libcap2-bin           # setcap and getcap, for the package and its test
+)
+# The tests and the sanitizer builds need nothing beyond building: gcc brings
+# its sanitizer runtimes, and the tests run without a display.
+test=()
+fuzz=(
+  clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes
+)
+package=(
+  dpkg-dev              # dpkg-shlibdeps, for the package's dependencies
+  file                  # CPack's dependency computation reads the binaries with it
+)
+package_test=(
+  libcap2-bin           # getcap, to check the capability the package grants
   desktop-file-utils appstream   # check the desktop entry and the metainfo file
+  xvfb xauth            # a virtual display to start the installed program on
+  x11-utils             # xwininfo, to see its window
+  procps                # ps, to see whom it runs as
+)
+screenshots=(
   pngquant optipng      # shrink the README's screenshots
 )
+
+packages=("${run[@]}")
+for group in "$@"; do
+  case $group in
+    test) packages+=("${test[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    package-test) packages+=("${package[@]}" "${package_test[@]}") ;;
+    screenshots) packages+=("${screenshots[@]}") ;;
+    *) echo "deps.sh: unknown group '$group' (test, fuzz, package, package-test, screenshots)" >&2
+       exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

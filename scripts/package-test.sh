@@ -14,6 +14,7 @@ else
   exit 1
 fi
 
+"$root/scripts/deps.sh" package-test
 deb=$("$root/scripts/package.sh" | tail -n 1)
 echo "Testing $deb"
 

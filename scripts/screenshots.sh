@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" screenshots
 build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DTOLVANE_TOOLS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tolvane_screenshots

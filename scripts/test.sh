@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" test
 build="${BUILD_DIR:-$root/build}"
 read -ra extra_args <<< "${CMAKE_ARGS:-}"
 cmake -S "$root" -B "$build" "${extra_args[@]}"
