@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,14 +72,21 @@ void DrawingBoard::drawSegment(float x1Twips, float y1Twips, float x2Twips, floa
     const QPoint a(toPixel(x1Twips), toPixel(y1Twips));
     const QPoint b(toPixel(x2Twips), toPixel(y2Twips));
     fitImage();
+    const QPen pen(colourFromRef(colourRef), 0); // cosmetic: one pixel at any scale
     QPainter p(&m_image);
-    p.setPen(QPen(colourFromRef(colourRef), 0)); // cosmetic: one pixel at any scale
+    p.setPen(pen);
     if (a == b)
         p.drawPoint(a);
     else
         p.drawLine(a, b);
     p.end();
-    update(QRect(a, b).normalized().intersected(rect()));
+    // Every pixel from the one end to the other, whichever way the segment
+    // runs (QRect(a, b).normalized() drops a pixel on each swapped side), and
+    // what a pen wider than one pixel adds around them.
+    const int pad = int(std::ceil((std::max(pen.widthF(), 1.0) - 1.0) / 2.0));
+    const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                    QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    update(box.adjusted(-pad, -pad, pad, pad).intersected(rect()));
 }
 
 void DrawingBoard::clearBoard()

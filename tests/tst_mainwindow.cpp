@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +52,24 @@ protected:
         DrawingBoard::paintEvent(event);
     }
 };
+
+// What the window system shows of a top-level widget: its backing store, which
+// holds only what the widget's repaints put there (grab() would paint afresh).
+QImage onScreen(QWidget& w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
@@ -93,6 +112,8 @@ private slots:
     void farEndsAreClipped();
     void clearBoard();
     void segmentRepaintsOnlyItsRectangle();
+    void strokesShowAsStoredInEveryDirection_data();
+    void strokesShowAsStoredInEveryDirection();
     void mouseDown_data();
     void mouseDown();
     void mouseMove_data();
@@ -566,6 +587,43 @@ void MainWindowTest::segmentRepaintsOnlyItsRectangle()
                             .arg(board.painted.boundingRect().width())
                             .arg(board.painted.boundingRect().height())));
     QCOMPARE(board.grab().toImage().pixelColor(40, 30), QColor(0, 0, 0));
+}
+
+void MainWindowTest::strokesShowAsStoredInEveryDirection_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<int>("step"); // pixels per segment, as a drag makes them
+    for (int step : {1, 2, 5}) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (dx != 0 || dy != 0)
+                    QTest::addRow("%+d,%+d by %d", dx, dy, step) << dx << dy << step;
+            }
+        }
+    }
+}
+
+void MainWindowTest::strokesShowAsStoredInEveryDirection()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(int, step);
+    DrawingBoard board;
+    board.resize(241, 193);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    QTRY_COMPARE(differingPixels(onScreen(board), board.image()), 0);
+
+    // A stroke of 60 pixels from the middle, cut into segments as a drag cuts it.
+    QPoint at(120, 96);
+    for (int i = 0; i < 60 / step; ++i) {
+        const QPoint next = at + QPoint(dx, dy) * step;
+        board.drawSegment(at.x() * 15.0f, at.y() * 15.0f, next.x() * 15.0f, next.y() * 15.0f, 0);
+        at = next;
+    }
+    QCOMPARE(nonWhitePixels(board.image()), 61);
+    QTRY_COMPARE(differingPixels(onScreen(board), board.image()), 0);
 }
 
 void MainWindowTest::mouseDown_data()
