@@ -26,6 +26,13 @@ void Hosting::cmdHost_Click()
     }
     r.roster.build(n);
     r.MakeListen();
+    if (n > 0 && r.slotState(0) != SocketControl::sckListening) {
+        // MakeListen named the port and the reason; nothing listens, so this
+        // is no room: back to idle, where Port Settings can be changed.
+        r.closeSlot(0);
+        r.ClearStuff();
+        return;
+    }
     r.appendStatus(QStringLiteral("Hosting."));
     r.view.setHostLabel(r.view.ownName());
     r.view.setKickVisible(true);
@@ -43,6 +50,12 @@ void Hosting::onConnectionRequest(int i, qintptr requestId)
 void Hosting::onSlotClosed(int i)
 {
     Room& r = m_room;
+    // A member whose connection dropped (network gone, program killed) has
+    // left as surely as one that said "[Disconnect]": the others must hear it.
+    if (r.isHostingTest() && r.roster.hasRow(i) && r.roster.row(i) != Roster::kOpen) {
+        r.memberLeft(i);
+        return;
+    }
     r.closeSlot(i);
     if (r.isHostingTest())
         r.MakeListen();

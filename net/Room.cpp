@@ -93,6 +93,16 @@ void Room::closeSlot(int i)
     m_buffers.remove(i);
 }
 
+void Room::memberLeft(int i)
+{
+    closeSlot(i);
+    MakeListen();
+    appendStatus(roster.row(i) + QStringLiteral(" disconnected."));
+    roster.setRow(i, Roster::kOpen);
+    // The slot was closed above, so it is not among the connected slots.
+    queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));
+}
+
 void Room::closeMember()
 {
     net.sckConnect().Close();

@@ -68,6 +68,9 @@ public:
 
     // Closing a socket also drops what was still queued or half-received for it.
     void closeSlot(int i);
+    // Slot i's member has left: its slot closes and listens again when it is the
+    // lowest free one, its row opens, and every other member is told.
+    void memberLeft(int i);
     void closeMember();
 
     void appendStatus(const QString& entry) { view.appendStatus(entry); }

@@ -93,13 +93,7 @@ void Dispatcher::onClearDraw(const Message& m)
 
 void Dispatcher::onDisconnect(const Message& m)
 {
-    Room& r = m_room;
-    r.closeSlot(m.source);
-    r.MakeListen();
-    r.appendStatus(r.roster.row(m.source) + QStringLiteral(" disconnected."));
-    r.roster.setRow(m.source, Roster::kOpen);
-    // The source was closed above, so it is not among the connected slots.
-    r.queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(m.source))));
+    m_room.memberLeft(m.source);
 }
 
 void Dispatcher::onDisconnected(const Message& m)

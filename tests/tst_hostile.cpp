@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -253,8 +254,12 @@ void tst_Hostile::connectAndDropOnHost()
     // The dropped connections are all let go: only Ann's and Bob's remain.
     QVERIFY(waitFor([&] { return host.net.findChildren<QTcpSocket*>().size() == 2; }, 10000));
     QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Ghost")), QStringList());
-    // Every third peer announced itself; the others heard of each one.
-    QCOMPARE(startingWith(r.ann.view.status, QStringLiteral("Ghost ")).size(), (kCycles + 1) / 3);
+    // Every third peer announced itself; the others heard of each one, and of
+    // its leaving.
+    const QStringList ghosts = startingWith(r.ann.view.status, QStringLiteral("Ghost "));
+    QCOMPARE(ghosts.filter(QRegularExpression(QStringLiteral(" joined\\.$"))).size(), (kCycles + 1) / 3);
+    QCOMPARE(ghosts.filter(QRegularExpression(QStringLiteral(" disconnected\\.$"))).size(),
+             (kCycles + 1) / 3);
 }
 
 void tst_Hostile::floodOnHost()
@@ -366,8 +371,9 @@ void tst_Hostile::neverReadsOnHost()
           sentToSloth, peakUnsent);
     QVERIFY2(!host.slotConnected(slot), "the host still holds the connection of a peer that never reads");
     QVERIFY(peakUnsent <= TcpSocketControl::kMaxUnsentBytes + text.size() + 64);
-    // Handled like a peer that closed: the row stays, listening goes on.
-    QCOMPARE(host.roster.row(slot), QStringLiteral("Sloth"));
+    // Handled like a peer that closed: it has left, listening goes on.
+    QCOMPARE(host.roster.row(slot), QStringLiteral("[Open]"));
+    QVERIFY(r.host.view.status.contains(QStringLiteral("Sloth disconnected.")));
     QVERIFY(r.listeningPort() != 0);
     QVERIFY(host.queue.isEmpty() || !host.queue.target(0).endsWith(QStringLiteral("(%1)").arg(slot)));
 

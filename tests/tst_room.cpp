@@ -168,6 +168,7 @@ private slots:
     void acceptOnSlotZero();
     void everySlotConnectedNoneListens();
     void peerClosesSlot();
+    void peerClosesSlotBeforeJoining();
     void peerClosesLowerSlotWhileHigherListens();
     void newPeerOnSlotStartsWithAnEmptyBuffer();
     void disconnectWhileHosting();
@@ -318,16 +319,22 @@ void TestRoom::slotThatCannotListenIsNamed()
     ScriptedRoom r;
     r.settings.lFirstLocalPort = 40000;
     r.slot(0).listenSucceeds = [](const ScriptedSocket&) { return false; };
+    r.view.transcript = {QStringLiteral("old line")};
     r.host();
-    QCOMPARE(r.view.status, (QStringList{"Unable to listen on port 40000: scripted listen failure",
-                                         "Hosting."}));
+    // No room opened: the reason, and the window back as it was before Host.
+    QCOMPARE(r.view.status, QStringList{"Unable to listen on port 40000: scripted listen failure"});
     QVERIFY(r.listening().isEmpty());
-    QCOMPARE(r.room->roster.rows(), openRows(8));
+    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(!r.view.kickVisible);
+    QVERIFY(r.view.hostLabel.isEmpty());
+    QVERIFY(r.view.transcript.isEmpty());
+    QVERIFY(!r.room->isHostingTest());
+    QVERIFY(!r.room->bConnected());
 
-    // Once the port is free again, hosting anew works.
-    r.disconnect();
+    // Once the port is free again, Host works without a Disconnect first.
     r.slot(0).listenSucceeds = {};
     r.host();
+    QCOMPARE(r.view.busyNotices, 0);
     QCOMPARE(r.listening(), QList<int>{0});
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Hosting."));
 }
@@ -367,19 +374,32 @@ void TestRoom::everySlotConnectedNoneListens()
 void TestRoom::peerClosesSlot()
 {
     ScriptedRoom r;
-    r.hostWith({0, 1}, {"Ann", "Bob"});
+    r.hostWith({0, 1, 2}, {"Ann", "Bob", "Cy"});
     r.room->queue.append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(0));
     r.room->queue.append(QStringLiteral("[Message] Zed: for Bob"), slotTarget(1));
-    const QStringList status = r.view.status;
 
-    r.slot(0).peerCloses();
-    QCOMPARE(r.slotState(0), SocketControl::sckListening);
-    QCOMPARE(r.listening(), (QList<int>{0, 2}));
-    QCOMPARE(r.slotState(1), SocketControl::sckConnected);
-    // The row keeps its name and nobody is told; what waited for Ann is dropped.
-    QCOMPARE(r.room->roster.row(0), QStringLiteral("Ann"));
+    // Ann's connection drops without a "[Disconnect]": handled as if she had sent one.
+    r.slot(1).peerCloses();
+    QCOMPARE(r.listening(), (QList<int>{1, 3}));
+    QCOMPARE(r.view.lastStatus(), QStringLiteral("Bob disconnected."));
+    QCOMPARE(r.room->roster.rows(), withRows(openRows(8), {{0, "Ann"}, {2, "Cy"}}));
+    // What waited for Bob is dropped; the others are told which row opened.
+    QCOMPARE(r.queued(), (QStringList{toSlot(0, "[Message] Zed: for Ann"),
+                                      toSlot(0, "[Disconnected] 0000000001"),
+                                      toSlot(2, "[Disconnected] 0000000001")}));
+}
+
+void TestRoom::peerClosesSlotBeforeJoining()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1}, {"Ann"});
+    const QStringList status = r.view.status;
+    // Slot 1's peer never said who it was: there is nobody to announce.
+    r.slot(1).peerCloses();
+    QCOMPARE(r.listening(), (QList<int>{1, 2}));
     QCOMPARE(r.view.status, status);
-    QCOMPARE(r.queued(), QStringList{toSlot(1, "[Message] Zed: for Bob")});
+    QCOMPARE(r.room->roster.rows(), withRows(openRows(8), {{0, "Ann"}}));
+    QVERIFY(r.queued().isEmpty());
 }
 
 void TestRoom::peerClosesLowerSlotWhileHigherListens()

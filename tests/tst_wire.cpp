@@ -195,17 +195,20 @@ void TestWire::slotThatCannotListenNamesItsPort()
 
     WireRoom host(QStringLiteral("Zed"), 30650, 30750);
     host.host();
-    QCOMPARE(host.view.status.size(), 2);
+    // The reason, and no room: nothing claims to be hosting.
+    QCOMPARE(host.view.status.size(), 1);
     QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 30650: ")),
              qPrintable(host.view.status.at(0)));
     QVERIFY(host.view.status.at(0).size() > QStringLiteral("Unable to listen on port 30650: ").size());
-    QCOMPARE(host.view.status.at(1), QStringLiteral("Hosting."));
     QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
+    QVERIFY(host.room->roster.rows().isEmpty());
+    QVERIFY(!host.view.kickVisible);
+    QVERIFY(host.view.hostLabel.isEmpty());
 
     // Freed, the port works on the next try.
     blocker.close();
-    host.disconnect();
     host.host();
+    QCOMPARE(host.view.busyNotices, 0);
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Hosting."));
     RawPeer peer;
     peer.dial(30650);
@@ -217,7 +220,7 @@ void TestWire::portsOutOfRange()
     // The settings are not checked when they are stored; the sockets refuse them.
     WireRoom host(QStringLiteral("Zed"), 70000, 30700);
     host.host();
-    QCOMPARE(host.view.status.size(), 2);
+    QCOMPARE(host.view.status.size(), 1);
     QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 70000: ")),
              qPrintable(host.view.status.at(0)));
     QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
@@ -270,8 +273,9 @@ void TestWire::memberThatVanishedComesBack()
         // Its program ends without a word: this side closes first.
     }
     QTRY_COMPARE_WITH_TIMEOUT(host.room->slotState(0), SocketControl::sckListening, kWait);
-    // The row keeps the name of a member that left without "[Disconnect]".
-    QCOMPARE(host.room->roster.row(0), QStringLiteral("Ann"));
+    // Gone without "[Disconnect]", and still seen to have left.
+    QCOMPARE(host.room->roster.row(0), QStringLiteral("[Open]"));
+    QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));
 
     WireRoom again(QStringLiteral("Ann"), 30800, 30900);
     again.connect();
