@@ -35,6 +35,13 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net, &Connections::memberClosed, this, [this] { m_joining->onMemberClosed(); });
     connect(&net, &Connections::memberConnectRefused, this,
             [this] { m_joining->onConnectRefused(); });
+
+    m_quitTimer.setSingleShot(true);
+    connect(&m_quitTimer, &QTimer::timeout, this, [this] {
+        // A frozen host or a silent drop: end the exit as the host's close would.
+        if (!bQuitting && memberConnected() && net.sckConnect().Tag == QLatin1StringView("Quit"))
+            m_joining->onMemberClosed();
+    });
 }
 
 Room::~Room() = default;
@@ -155,6 +162,9 @@ bool Room::Unload(const std::function<bool()>& confirmExit)
         queue.append(makeLine(TagId::Disconnect), Connections::memberTarget());
         appendStatus(QStringLiteral("Disconnecting..."));
         net.sckConnect().Tag = QStringLiteral("Quit");
+        // Bounded from the first Yes; asking again does not push it back.
+        if (!m_quitTimer.isActive())
+            m_quitTimer.start(quitWait);
         return false;
     }
     closeMember();

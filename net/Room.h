@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -85,6 +87,9 @@ public:
     // The window's close: true lets it close. confirmExit asks the exit question.
     bool Unload(const std::function<bool()>& confirmExit);
     bool bQuitting = false;
+    // How long a member that asked to leave waits for the host to close the
+    // connection before it closes it itself and ends the exit.
+    std::chrono::milliseconds quitWait{5000};
 
     const QString& preferencesPath() const { return m_preferencesPath; }
 
@@ -101,6 +106,7 @@ private:
     void onMemberData();
 
     QString m_preferencesPath;
+    QTimer m_quitTimer;
     QHash<int, LineBuffer> m_buffers; // by source: slot index, -1 for the member socket
     std::unique_ptr<Hosting> m_hosting;
     std::unique_ptr<Joining> m_joining;

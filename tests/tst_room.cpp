@@ -198,6 +198,7 @@ private slots:
     void unloadWhileHosting();
     void unloadAnsweredNo();
     void unloadWhileJoined();
+    void unloadWhenHostNeverCloses();
     void unloadWhileAttemptPending();
 
     // Kicking
@@ -950,6 +951,32 @@ void TestRoom::unloadWhileJoined()
     }));
     QCOMPARE(asked, 0);
     QCOMPARE(GetPreferences(r.preferencesPath()), r.settings);
+}
+
+void TestRoom::unloadWhenHostNeverCloses()
+{
+    ScriptedRoom r(8, QStringLiteral("Ann"));
+    r.room->quitWait = std::chrono::milliseconds(20);
+    r.joined();
+    r.settings.lFirstLocalPort = 4321; // changed in this run, so it must be written
+    QVERIFY(!r.room->Unload([] { return true; }));
+    QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnecting..."));
+    // A second Yes does not push the limit back.
+    QVERIFY(!r.room->Unload([] { return true; }));
+
+    // The host never closes: the member closes the connection itself and the
+    // window closes as if the host had answered.
+    QTRY_COMPARE(r.view.closeRequests, 1);
+    QCOMPARE(r.member().state, SocketControl::sckClosed);
+    QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
+    QVERIFY(r.room->bQuitting);
+    int asked = 0;
+    QVERIFY(r.room->Unload([&] {
+        ++asked;
+        return false;
+    }));
+    QCOMPARE(asked, 0);
+    QCOMPARE(GetPreferences(r.preferencesPath()).lFirstLocalPort, 4321);
 }
 
 void TestRoom::unloadWhileAttemptPending()
