@@ -3,7 +3,7 @@
 #include "net/Room.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
-#include "settings/NumberText.h"
+#include "protocol/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

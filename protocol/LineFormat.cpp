@@ -1,6 +1,6 @@
 #include "protocol/LineFormat.h"
 
-#include "settings/NumberText.h"
+#include "protocol/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

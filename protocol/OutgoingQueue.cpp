@@ -1,7 +1,7 @@
 #include "protocol/OutgoingQueue.h"
 
 #include "net/Connections.h"
-#include "settings/NumberText.h"
+#include "protocol/NumberText.h"
 
 namespace tolvane {
 

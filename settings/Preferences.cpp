@@ -1,6 +1,6 @@
 #include "settings/Preferences.h"
 
-#include "settings/NumberText.h"
+#include "protocol/NumberText.h"
 #include "settings/ProfileFile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "settings/frmPorts.h"
 
 #include "app/Fonts.h"
-#include "settings/NumberText.h"
+#include "protocol/NumberText.h"
 
 #include <QKeyEvent>
 #include <QLabel>

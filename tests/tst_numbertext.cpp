@@ -1,4 +1,4 @@
-#include "settings/NumberText.h"
+#include "protocol/NumberText.h"
 
 #include <QTest>
 
