@@ -44,4 +44,35 @@ void Connections::createSlots(int maxConnections)
         m_slots.resize(size_t(maxConnections), nullptr);
 }
 
+const SocketControl* Connections::socketOf(int target) const
+{
+    if (target < 0)
+        return m_member;
+    return target < slotCount() ? m_slots[size_t(target)] : nullptr;
+}
+
+bool Connections::isConnected(int target) const
+{
+    const SocketControl* s = socketOf(target);
+    return s && s->State() == SocketControl::sckConnected;
+}
+
+void Connections::send(int target, const QString& text)
+{
+    if (isConnected(target))
+        (target < 0 ? sckConnect() : sckConnection(target)).SendData(text);
+}
+
+qint64 Connections::unsentBytes(int target) const
+{
+    const SocketControl* s = socketOf(target);
+    return s ? s->unsentBytes() : 0;
+}
+
+qint64 Connections::stalledMs(int target) const
+{
+    const SocketControl* s = socketOf(target);
+    return s ? s->stalledMs() : 0;
+}
+
 } // namespace tolvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "net/SocketControl.h"
+#include "protocol/OutgoingQueue.h"
+#include "protocol/Outlet.h"
 
 #include <QObject>
 #include <functional>
@@ -11,7 +13,7 @@ namespace tolvane {
 // The member socket `sckConnect` and the slot array `sckConnection`. Slots are
 // created as objects only when first touched, so a large room starts fast; a
 // slot that was never touched reads as closed.
-class Connections : public QObject {
+class Connections : public QObject, public Outlet {
     Q_OBJECT
 public:
     using Factory = std::function<SocketControl*(QObject* parent)>;
@@ -30,8 +32,14 @@ public:
     // Creates the slots from slotCount() up to maxConnections - 1.
     void createSlots(int maxConnections);
 
-    static QString memberTarget() { return QStringLiteral("sckConnect"); }
-    static QString slotTarget(int i) { return QStringLiteral("sckConnection(%1)").arg(i); }
+    static QString memberTarget() { return OutgoingQueue::memberTarget(); }
+    static QString slotTarget(int i) { return OutgoingQueue::slotTarget(i); }
+
+    // The sockets as the outgoing queue sees them: -1 is the member socket.
+    bool isConnected(int target) const override;
+    void send(int target, const QString& text) override;
+    qint64 unsentBytes(int target) const override;
+    qint64 stalledMs(int target) const override;
 
 signals:
     void slotConnectionRequest(int index, qintptr requestId);
@@ -44,6 +52,8 @@ signals:
     void anyConnected();
 
 private:
+    const SocketControl* socketOf(int target) const;
+
     Factory m_factory;
     SocketControl* m_member = nullptr;
     std::vector<SocketControl*> m_slots;

@@ -43,6 +43,10 @@ public:
     virtual void SendData(const QString& text) = 0;
     // Everything received so far.
     virtual QByteArray GetData() = 0;
+    // Bytes sent that the operating system has not taken yet, and for how long
+    // (milliseconds) none of them has been taken; both 0 when none wait.
+    virtual qint64 unsentBytes() const { return 0; }
+    virtual qint64 stalledMs() const { return 0; }
 
     QString lastError() const { return m_lastError; }
 

@@ -23,8 +23,7 @@ public:
     bool Connect(const QString& host) override;
     void SendData(const QString& text) override;
     QByteArray GetData() override;
-    // Bytes written and not yet taken by the operating system.
-    qint64 unsentBytes() const;
+    qint64 unsentBytes() const override;
 
     // Unsent bytes one connection may hold before the peer counts as gone: a
     // member that never reads must not make the host's memory grow without bound.

@@ -1,6 +1,5 @@
 #include "protocol/OutgoingQueue.h"
 
-#include "net/Connections.h"
 #include "protocol/NumberText.h"
 
 namespace tolvane {
@@ -10,11 +9,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QLatin1StringView kSlotPrefix("sckConnection");
 } // namespace
 
-OutgoingQueue::OutgoingQueue(Connections& connections, QObject* parent)
-    : QObject(parent), m_connections(connections)
+OutgoingQueue::OutgoingQueue(Outlet& outlet, QObject* parent) : QObject(parent), m_outlet(outlet)
 {
     connect(&m_timer, &Ticker::tick, this, &OutgoingQueue::onTick);
-    connect(&m_connections, &Connections::anyConnected, this, &OutgoingQueue::wake);
 }
 
 void OutgoingQueue::append(const QString& text, const QString& target)
@@ -75,23 +72,22 @@ bool OutgoingQueue::sendStep()
 {
     for (qsizetype i = 0; i < colSendTarget.size(); ++i) {
         const QString& t = colSendTarget.at(i);
-        SocketControl* socket = nullptr;
-        if (m_connections.sckConnect().State() == SocketControl::sckConnected
-            && t == Connections::memberTarget()) {
-            socket = &m_connections.sckConnect();
+        std::optional<int> to;
+        if (m_outlet.isConnected(-1) && t == memberTarget()) {
+            to = -1;
         } else if (t.startsWith(kSlotPrefix)) {
             // The digits between "sckConnection(" and the closing parenthesis.
             const auto k = parseNumber(QStringView(t).mid(14, t.size() - 15), IntWidth::Bits16);
-            if (k && m_connections.slotState(*k) == SocketControl::sckConnected)
-                socket = &m_connections.sckConnection(*k);
+            if (k && *k >= 0 && m_outlet.isConnected(*k))
+                to = *k;
         }
-        if (!socket)
+        if (!to)
             continue;
         const QString text = colSendData.at(i);
         const QString target = t;
         colSendTarget.removeAt(i);
         colSendData.removeAt(i);
-        socket->SendData(text + kCrLf);
+        m_outlet.send(*to, text + kCrLf);
         emit lineSent(target, text);
         return true;
     }

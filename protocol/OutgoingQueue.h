@@ -1,13 +1,12 @@
 #pragma once
 
+#include "protocol/Outlet.h"
 #include "protocol/Ticker.h"
 
 #include <QObject>
 #include <QStringList>
 
 namespace tolvane {
-
-class Connections;
 
 // Every line the program sends waits here with the name of its target socket.
 // Each tick of a 1 ms timer sends at most one line: the lowest one whose target
@@ -16,7 +15,11 @@ class Connections;
 class OutgoingQueue : public QObject {
     Q_OBJECT
 public:
-    explicit OutgoingQueue(Connections& connections, QObject* parent = nullptr);
+    explicit OutgoingQueue(Outlet& outlet, QObject* parent = nullptr);
+
+    // The target names: the member socket, and connection slot i.
+    static QString memberTarget() { return QStringLiteral("sckConnect"); }
+    static QString slotTarget(int i) { return QStringLiteral("sckConnection(%1)").arg(i); }
 
     void append(const QString& text, const QString& target);
     // Ahead of every waiting line (appended when the queue is empty).
@@ -44,7 +47,7 @@ signals:
 private:
     void onTick();
 
-    Connections& m_connections;
+    Outlet& m_outlet;
     QStringList colSendData;
     QStringList colSendTarget;
     Ticker m_timer;

@@ -21,7 +21,11 @@ struct Fixture {
     Connections net{factory.factory()};
     OutgoingQueue queue{net};
 
-    Fixture() { net.createSlots(13); }
+    Fixture()
+    {
+        net.createSlots(13);
+        QObject::connect(&net, &Connections::anyConnected, &queue, &OutgoingQueue::wake);
+    }
 
     ScriptedSocket& member() { return static_cast<ScriptedSocket&>(net.sckConnect()); }
     ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(net.sckConnection(i)); }

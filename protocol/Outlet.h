@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvane {
+
+// What the outgoing queue needs of the sockets it feeds. A target is a slot
+// index, or -1 for the member socket.
+class Outlet {
+public:
+    virtual ~Outlet() = default;
+
+    virtual bool isConnected(int target) const = 0;
+    // Writes the text, line end included, on the target's socket.
+    virtual void send(int target, const QString& text) = 0;
+    // Bytes written to the target's socket that the operating system has not taken yet.
+    virtual qint64 unsentBytes(int target) const = 0;
+    // How long bytes have waited on the target's socket without any of them
+    // being taken, in milliseconds; 0 when none wait.
+    virtual qint64 stalledMs(int target) const = 0;
+};
+
+} // namespace tolvane
