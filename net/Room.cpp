@@ -23,10 +23,12 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
       m_hosting(std::make_unique<Hosting>(*this)),
       m_joining(std::make_unique<Joining>(*this)),
       m_kicking(std::make_unique<Kicking>(*this)),
-      m_dispatcher(std::make_unique<Dispatcher>(*this)),
+      m_dispatcher(std::make_unique<Dispatcher>(*this, roster)),
       m_chat(std::make_unique<Chat>(*this)),
       m_drawing(std::make_unique<Drawing>(*this))
 {
+    // A socket that connects may have lines waiting for it.
+    connect(&net, &Connections::anyConnected, &queue, &OutgoingQueue::wake);
     connect(&net, &Connections::slotConnectionRequest, this,
             [this](int i, qintptr id) { m_hosting->onConnectionRequest(i, id); });
     connect(&net, &Connections::slotClosed, this, [this](int i) { m_hosting->onSlotClosed(i); });

@@ -2,6 +2,7 @@
 
 #include "net/Connections.h"
 #include "net/RoomView.h"
+#include "protocol/Dispatcher.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/OutgoingQueue.h"
 #include "protocol/Roster.h"
@@ -19,7 +20,6 @@ namespace tolvane {
 class Hosting;
 class Joining;
 class Kicking;
-class Dispatcher;
 class Chat;
 class Drawing;
 
@@ -27,7 +27,7 @@ class Drawing;
 // outgoing queue and the roster, plus the few procedures every part of the room
 // shares. The handlers of each feature live in their own small classes, which
 // the room owns and wires to the socket events.
-class Room : public QObject {
+class Room : public QObject, public DispatchContext {
     Q_OBJECT
 public:
     Room(Settings& settings, RoomView& view, Connections::Factory factory,
@@ -62,7 +62,7 @@ public:
     // Any slot in the walk or the member socket not closed.
     bool bConnected() const;
     // Not a connected member, and the roster has rows.
-    bool isHostingTest() const;
+    bool isHostingTest() const override;
     // Sets the lowest closed slot listening; a slot that cannot listen is named
     // in the status pane with the reason.
     void MakeListen();
@@ -72,17 +72,29 @@ public:
     void closeSlot(int i);
     // Slot i's member has left: its slot closes and listens again when it is the
     // lowest free one, its row opens, and every other member is told.
-    void memberLeft(int i);
+    void memberLeft(int i) override;
     void closeMember();
 
-    void appendStatus(const QString& entry) { view.appendStatus(entry); }
+    void appendStatus(const QString& entry) override { view.appendStatus(entry); }
+    void appendTranscript(const QString& line) override { view.appendTranscript(line); }
+    void setHostLabel(const QString& text) override { view.setHostLabel(text); }
+    void clearCanvas() override { view.clearCanvas(); }
+    void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) override
+    {
+        view.drawSegment(x1, y1, x2, y2, colourRef);
+    }
     // Queues the line for every connected slot of the walk for which skip() is false.
     void queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip = {});
     // The targets rule: the member socket when connected, else every connected slot.
     void queueForRoom(const QString& text);
 
-    void SendPeopleList(int viConnection);
-    void SendPersonName(int viConnection);
+    void relay(const QString& text, int except) override
+    {
+        queueForConnectedSlots(text, [except](int i) { return i == except; });
+    }
+
+    void SendPeopleList(int viConnection) override;
+    void SendPersonName(int viConnection) override;
 
     // The window's close: true lets it close. confirmExit asks the exit question.
     bool Unload(const std::function<bool()>& confirmExit);

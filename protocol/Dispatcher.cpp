@@ -1,7 +1,7 @@
 #include "protocol/Dispatcher.h"
 
-#include "net/Room.h"
 #include "protocol/LineFormat.h"
+#include "protocol/Roster.h"
 #include "protocol/Tags.h"
 
 namespace tolvane {
@@ -55,7 +55,7 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
     case Fields::Index:
     case Fields::IndexText: {
         const auto k = fieldNumber(m.payload, 1, true);
-        if (!k || !m_room.roster.hasRow(*k))
+        if (!k || !m_roster.hasRow(*k))
             return false;
         m.numbers[0] = *k;
         return true;
@@ -74,21 +74,16 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
     return false;
 }
 
-void Dispatcher::relay(const QString& text, int source)
-{
-    m_room.queueForConnectedSlots(text, [source](int i) { return i == source; });
-}
-
 void Dispatcher::onChangeName(const Message& m)
 {
-    m_room.roster.setRow(m.source, m.payload);
+    m_roster.setRow(m.source, m.payload);
     m_room.SendPersonName(m.source);
 }
 
 void Dispatcher::onClearDraw(const Message& m)
 {
-    m_room.view.clearCanvas();
-    relay(makeLine(TagId::ClearDraw), m.source);
+    m_room.clearCanvas();
+    m_room.relay(makeLine(TagId::ClearDraw), m.source);
 }
 
 void Dispatcher::onDisconnect(const Message& m)
@@ -99,29 +94,29 @@ void Dispatcher::onDisconnect(const Message& m)
 void Dispatcher::onDisconnected(const Message& m)
 {
     const int k = m.numbers[0];
-    m_room.appendStatus(m_room.roster.row(k) + QStringLiteral(" disconnected."));
-    m_room.roster.setRow(k, Roster::kOpen);
+    m_room.appendStatus(m_roster.row(k) + QStringLiteral(" disconnected."));
+    m_roster.setRow(k, Roster::kOpen);
 }
 
 void Dispatcher::onHost(const Message& m)
 {
-    m_room.view.setHostLabel(m.payload);
+    m_room.setHostLabel(m.payload);
     m_room.appendStatus(QStringLiteral("You have connected to ") + m.payload + u'.');
 }
 
 void Dispatcher::onHostChangeName(const Message& m)
 {
-    m_room.view.setHostLabel(m.payload);
+    m_room.setHostLabel(m.payload);
 }
 
 void Dispatcher::onJoined(const Message& m)
 {
-    Room& r = m_room;
+    DispatchContext& r = m_room;
     r.appendStatus(m.payload + QStringLiteral(" joined."));
-    relay(makeLine(TagId::Joined, m.payload), m.source);
+    m_room.relay(makeLine(TagId::Joined, m.payload), m.source);
     // Relayed first, so the others hear of the newcomer before its roster row.
-    if (r.isHostingTest() && r.roster.hasRow(m.source)) {
-        r.roster.setRow(m.source, m.payload);
+    if (r.isHostingTest() && m_roster.hasRow(m.source)) {
+        m_roster.setRow(m.source, m.payload);
         r.SendPeopleList(m.source);
         r.SendPersonName(m.source);
     }
@@ -130,26 +125,26 @@ void Dispatcher::onJoined(const Message& m)
 void Dispatcher::onKicked(const Message& m)
 {
     const int k = m.numbers[0];
-    m_room.appendStatus(QStringLiteral("Kicked ") + m_room.roster.row(k) + u'.');
-    m_room.roster.setRow(k, Roster::kOpen);
+    m_room.appendStatus(QStringLiteral("Kicked ") + m_roster.row(k) + u'.');
+    m_roster.setRow(k, Roster::kOpen);
 }
 
 void Dispatcher::onLine(const Message& m)
 {
     const auto& v = m.numbers;
-    m_room.view.drawSegment(float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]);
-    relay(makeLine(TagId::Line, m.payload), m.source);
+    m_room.drawSegment(float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]);
+    m_room.relay(makeLine(TagId::Line, m.payload), m.source);
 }
 
 void Dispatcher::onMessage(const Message& m)
 {
-    m_room.view.appendTranscript(m.payload);
-    relay(makeLine(TagId::Message, m.payload), m.source);
+    m_room.appendTranscript(m.payload);
+    m_room.relay(makeLine(TagId::Message, m.payload), m.source);
 }
 
 void Dispatcher::onPeople(const Message& m)
 {
-    m_room.roster.setRow(m.numbers[0], sLongParam(m.payload, 2));
+    m_roster.setRow(m.numbers[0], sLongParam(m.payload, 2));
 }
 
 } // namespace tolvane

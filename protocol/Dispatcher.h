@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-class Room;
+class Roster;
 struct TagSpec;
 
 // One received line whose fields have been checked against its tag.
@@ -16,11 +16,32 @@ struct Message {
     std::array<qint32, 5> numbers{}; // the converted numeric fields, in order
 };
 
+// What the handlers act on besides the roster: the window's panes, label and
+// canvas, the slots, and the queue. The room implements it.
+class DispatchContext {
+public:
+    virtual ~DispatchContext() = default;
+
+    virtual void appendStatus(const QString& entry) = 0;
+    virtual void appendTranscript(const QString& line) = 0;
+    virtual void setHostLabel(const QString& text) = 0;
+    virtual void clearCanvas() = 0;
+    virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
+
+    virtual bool isHostingTest() const = 0;
+    // Slot i's member has left: its slot closes, its row opens, the others are told.
+    virtual void memberLeft(int i) = 0;
+    // Queues the text for every connected slot but slot except (-1: none).
+    virtual void relay(const QString& text, int except) = 0;
+    virtual void SendPeopleList(int viConnection) = 0;
+    virtual void SendPersonName(int viConnection) = 0;
+};
+
 // Acts on received lines by their tag; on the host it relays chat, drawing,
 // clear and join lines to the other members.
 class Dispatcher {
 public:
-    explicit Dispatcher(Room& room) : m_room(room) {}
+    Dispatcher(DispatchContext& room, Roster& roster) : m_room(room), m_roster(roster) {}
 
     // Complete lines of one arrival, in order, from slot viConnection (or -1).
     void ProcessData(const QStringList& lines, int viConnection);
@@ -41,9 +62,8 @@ public:
 private:
     bool accepted(const TagSpec& entry, int source) const;
     bool readFields(const TagSpec& entry, Message& m) const;
-    void relay(const QString& text, int source);
-
-    Room& m_room;
+    DispatchContext& m_room;
+    Roster& m_roster;
 };
 
 } // namespace tolvane
