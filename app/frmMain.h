@@ -52,10 +52,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void applyTabOrder();
+    void stateRequested(Qt::WindowState state);
 
     bool m_shownOnce = false;
 };

@@ -5,20 +5,47 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kNoDisplay[] =
+    "Tolvane needs a graphical display it can open a window on: run it from a desktop "
+    "session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.\n";
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt ends the program with a fatal message when no platform plugin can start
+// (a Wayland desktop without Qt's Wayland plugin and without X, say). Only
+// while the application is being constructed, that message is replaced by
+// the plain sentence and a normal failure exit instead of an abort.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(kNoDisplay, stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    g_qtHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    // Qt aborts with a cryptic message when it finds no display; say it plainly.
+    // Checked first, so the usual case is told without Qt's own noise.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("Tolvane needs a graphical display: run it from a desktop session "
-                   "(or set QT_QPA_PLATFORM).\n",
-                   stderr);
+        std::fputs(kNoDisplay, stderr);
         return 1;
     }
 
+    g_qtHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // The Wayland app id, matching the desktop entry tolvane.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
     registerFonts();
 
     frmMain window;

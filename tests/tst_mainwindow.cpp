@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -71,6 +72,21 @@ int differingPixels(const QImage& a, const QImage& b)
     return n;
 }
 
+// Notes the largest size a widget is given.
+class SizeWatcher : public QObject {
+public:
+    explicit SizeWatcher(QWidget* watched) { watched->installEventFilter(this); }
+    QSize largest;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            largest = largest.expandedTo(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+};
+
 void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
@@ -91,6 +107,7 @@ private slots:
     void labelsSizeToCaptionAtTheirPlace_data();
     void labelsSizeToCaptionAtTheirPlace();
     void windowFrame();
+    void maximiseGivesWayAndComesBack();
     void startsEmptyWithKickHidden();
     void picturesAndLabelsLetClicksThrough();
     void backgroundAndButtonColours();
@@ -202,6 +219,34 @@ void MainWindowTest::windowFrame()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(700, 523));
+}
+
+void MainWindowTest::maximiseGivesWayAndComesBack()
+{
+    // A title bar's maximise (Qt's own on Wayland) asks the platform window
+    // directly. A compositor that insists on the maximised size must get it,
+    // so the window gives way, asks to be restored and is fixed again after.
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy states(w.windowHandle(), &QWindow::windowStateChanged);
+    SizeWatcher sizes(&w);
+    for (Qt::WindowState grown : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        w.windowHandle()->setWindowStates(grown);
+        QTRY_VERIFY(states.contains(QVariantList{QVariant::fromValue(grown)}));
+        QTRY_VERIFY(sizes.largest.width() > 700); // took the screen's size meanwhile
+        sizes.largest = QSize();
+        QTRY_COMPARE(w.windowHandle()->windowStates(), Qt::WindowNoState);
+        QTRY_COMPARE(w.maximumSize(), QSize(700, 523));
+        QCOMPARE(w.minimumSize(), QSize(700, 523));
+        QTRY_COMPARE(w.size(), QSize(700, 523));
+        states.clear();
+    }
+    // The same through the widget.
+    w.showMaximized();
+    QTRY_VERIFY(!w.isMaximized());
+    QTRY_COMPARE(w.size(), QSize(700, 523));
+    QVERIFY(w.isVisible());
 }
 
 void MainWindowTest::startsEmptyWithKickHidden()
