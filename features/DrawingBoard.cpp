@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +24,13 @@ int toPixel(float twips)
     if (px > 1e6)
         return 1000000;
     return int(px);
+}
+
+// Logical pixels onto an image at a higher pixel ratio, each as a solid block.
+void paintScaled(QImage& screen, const QImage& picture)
+{
+    screen.fill(kBackground);
+    QPainter(&screen).drawImage(QRectF(QPointF(0, 0), QSizeF(picture.size())), picture);
 }
 
 int buttonCode(Qt::MouseButton button)
@@ -62,8 +70,24 @@ DrawingBoard::DrawingBoard(QWidget* parent)
 
 QImage DrawingBoard::image() const
 {
-    fitImage();
-    return m_image;
+    fitImages();
+    return m_screen.isNull() ? m_picture : m_screen;
+}
+
+QImage DrawingBoard::boardPicture() const
+{
+    fitImages();
+    return m_picture;
+}
+
+void DrawingBoard::setBoardPicture(const QImage& picture)
+{
+    fitImages();
+    m_picture.fill(kBackground);
+    QPainter(&m_picture).drawImage(0, 0, picture);
+    if (!m_screen.isNull())
+        paintScaled(m_screen, m_picture);
+    update();
 }
 
 void DrawingBoard::drawSegment(float x1Twips, float y1Twips, float x2Twips, float y2Twips,
@@ -71,15 +95,28 @@ void DrawingBoard::drawSegment(float x1Twips, float y1Twips, float x2Twips, floa
 {
     const QPoint a(toPixel(x1Twips), toPixel(y1Twips));
     const QPoint b(toPixel(x2Twips), toPixel(y2Twips));
-    fitImage();
-    const QPen pen(colourFromRef(colourRef), 0); // cosmetic: one pixel at any scale
-    QPainter p(&m_image);
+    const QColor colour = colourFromRef(colourRef);
+    fitImages();
+    const QPen pen(colour, 0); // cosmetic: one pixel
+    QPainter p(&m_picture);
     p.setPen(pen);
     if (a == b)
         p.drawPoint(a);
     else
         p.drawLine(a, b);
     p.end();
+    if (!m_screen.isNull()) {
+        // One logical pixel wide through the pixels' centres, square ends so
+        // the end pixels are covered; no antialiasing, so it stays sharp.
+        QPainter s(&m_screen);
+        if (a == b) {
+            s.fillRect(QRectF(a, QSizeF(1, 1)), colour);
+        } else {
+            s.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::SquareCap));
+            const QPointF centre(0.5, 0.5);
+            s.drawLine(QPointF(a) + centre, QPointF(b) + centre);
+        }
+    }
     // Every pixel from the one end to the other, whichever way the segment
     // runs (QRect(a, b).normalized() drops a pixel on each swapped side), and
     // what a pen wider than one pixel adds around them.
@@ -91,36 +128,57 @@ void DrawingBoard::drawSegment(float x1Twips, float y1Twips, float x2Twips, floa
 
 void DrawingBoard::clearBoard()
 {
-    fitImage();
-    m_image.fill(kBackground);
+    fitImages();
+    m_picture.fill(kBackground);
+    if (!m_screen.isNull())
+        m_screen.fill(kBackground);
     update();
 }
 
 void DrawingBoard::paintEvent(QPaintEvent* event)
 {
-    fitImage();
+    fitImages();
     QPainter p(this);
-    p.drawImage(event->rect(), m_image, event->rect());
+    const QRect r = event->rect();
+    if (m_screen.isNull()) {
+        p.drawImage(r, m_picture, r);
+        return;
+    }
+    const qreal ratio = m_screen.devicePixelRatio();
+    p.drawImage(QRectF(r), m_screen,
+                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 void DrawingBoard::resizeEvent(QResizeEvent*)
 {
-    fitImage();
+    fitImages();
 }
 
-void DrawingBoard::fitImage() const
+void DrawingBoard::fitImages() const
 {
     // A hidden widget gets its resize event only when shown, but may be drawn
-    // on before that: follow size() whenever it is needed.
-    if (m_image.size() == size())
-        return;
-    QImage grown(size(), QImage::Format_RGB32);
-    grown.fill(kBackground);
-    if (!m_image.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, m_image);
+    // on before that: follow size() whenever it is needed. The pixel ratio
+    // changes when the window moves to a screen of another scale.
+    if (m_picture.size() != size()) {
+        QImage grown(size(), QImage::Format_RGB32);
+        grown.fill(kBackground);
+        if (!m_picture.isNull())
+            QPainter(&grown).drawImage(0, 0, m_picture);
+        m_picture = grown;
+        m_screen = QImage();
     }
-    m_image = grown;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1.0) {
+        m_screen = QImage();
+        return;
+    }
+    const QSize device(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (m_screen.size() == device && m_screen.devicePixelRatio() == ratio)
+        return;
+    // What was drawn before comes over from the logical picture, block by block.
+    m_screen = QImage(device, QImage::Format_RGB32);
+    m_screen.setDevicePixelRatio(ratio);
+    paintScaled(m_screen, m_picture);
 }
 
 void DrawingBoard::mousePressEvent(QMouseEvent* event)

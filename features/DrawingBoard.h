@@ -5,7 +5,9 @@
 
 // The shared canvas. What is drawn lives in an image of its own, so it
 // survives being covered. Positions are twips (15 to a pixel) from the
-// canvas's top-left corner.
+// canvas's top-left corner; a pixel is a logical one, so on a scaled screen
+// the board keeps a second image at the screen's pixel ratio and draws each
+// stroke one logical pixel wide at full sharpness.
 class DrawingBoard : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +19,13 @@ public:
 
     void clearBoard();
 
+    // What the screen shows: device pixels, with the screen's pixel ratio set.
     QImage image() const;
+
+    // The board at its logical size (241 x 193), exactly as a screen at 1x
+    // shows it: the form in which it travels as a whole picture.
+    QImage boardPicture() const;
+    void setBoardPicture(const QImage& picture);
 
 signals:
     // button: the one pressed (1 left, 2 right, 4 middle).
@@ -33,7 +41,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void fitImage() const;
+    void fitImages() const;
 
-    mutable QImage m_image;
+    // Logical pixels: the truth every copy shares.
+    mutable QImage m_picture;
+    // The same at the screen's pixel ratio; null while that ratio is 1.
+    mutable QImage m_screen;
 };
