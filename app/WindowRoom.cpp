@@ -138,7 +138,13 @@ QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const QString& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const QString& line) { m_window.txtDialog->appendTranscriptLine(line); }
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
-void WindowRoom::setHostLabel(const QString& text) { m_window.lblHost->setText(text); }
+void WindowRoom::setHostLabel(const QString& text)
+{
+    m_window.lblHost->setText(text);
+    // Its caption "Host:" is a separate label: a screen reader hears both in one.
+    m_window.lblHost->setAccessibleName(text.isEmpty() ? QStringLiteral("Host")
+                                                       : QStringLiteral("Host: ") + text);
+}
 void WindowRoom::setKickVisible(bool visible) { m_window.cmdKick->setVisible(visible); }
 
 void WindowRoom::clearRosterSelection()

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/FocusMark.h"
 #include "app/Fonts.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -194,7 +195,30 @@ void frmMain::buildControls()
 
     Image2->lower();
     applyTabOrder();
+    nameForScreenReaders();
+    new FocusMark(this);
     txtMessage->setFocus();
+}
+
+void frmMain::nameForScreenReaders()
+{
+    // The captions label their boxes; a screen reader speaks a caption with
+    // its box, and the names below stand in where the caption is not a name.
+    Label1->setBuddy(txtName);
+    Label2->setBuddy(txtIP);
+    Label4->setBuddy(txtMessage);
+    Label5->setBuddy(lstConnections);
+    Label9->setBuddy(txtStatus);
+    Label3->setBuddy(txtDialog);
+    Label7->setBuddy(picDraw);
+    txtName->setAccessibleName(QStringLiteral("Name"));
+    txtIP->setAccessibleName(QStringLiteral("Connect to"));
+    txtMessage->setAccessibleName(QStringLiteral("Comment"));
+    txtDialog->setAccessibleName(QStringLiteral("Chat transcript"));
+    txtStatus->setAccessibleName(QStringLiteral("Status"));
+    lstConnections->setAccessibleName(QStringLiteral("Members"));
+    lblHost->setAccessibleName(QStringLiteral("Host"));
+    picDraw->setAccessibleName(QStringLiteral("Drawing board"));
 }
 
 void frmMain::applyTabOrder()

@@ -57,6 +57,7 @@ protected:
 private:
     void buildControls();
     void applyTabOrder();
+    void nameForScreenReaders();
     void stateRequested(Qt::WindowState state);
 
     bool m_shownOnce = false;

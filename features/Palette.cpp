@@ -1,7 +1,14 @@
 #include "features/Palette.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+const std::array<const char*, 16> kPaletteNames = {
+    "White",      "Black", "Light grey", "Grey",   "Dark red", "Red",     "Brown", "Orange",
+    "Dark green", "Green", "Olive",      "Yellow", "Purple",   "Magenta", "Navy",  "Blue",
+};
 
 QColor colourFromRef(qint32 ref)
 {
@@ -15,9 +22,49 @@ qint32 refFromColour(const QColor& colour)
     return qint32(rgb.red() + 256 * rgb.green() + 65536 * rgb.blue());
 }
 
+namespace {
+
+// A swatch speaks as one of a group of radio buttons: its colour's name, and
+// checked while it holds the current colour.
+class SwatchAccessible : public QAccessibleWidget {
+public:
+    explicit SwatchAccessible(ColorSwatch* swatch)
+        : QAccessibleWidget(swatch, QAccessible::RadioButton)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = static_cast<ColorSwatch*>(widget())->borderStyle() == 1;
+        return s;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            QMetaObject::invokeMethod(widget(), "clicked");
+    }
+};
+
+QAccessibleInterface* swatchAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ColorSwatch") && object->isWidgetType())
+        return new SwatchAccessible(static_cast<ColorSwatch*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ColorSwatch::ColorSwatch(qint32 colourRef, QWidget* parent)
     : QWidget(parent), m_ref(colourRef)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(swatchAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A tab stop like the other controls, but a click must not pull the focus
     // out of the message box.
@@ -31,6 +78,10 @@ void ColorSwatch::setBorderStyle(int style)
         return;
     m_borderStyle = style;
     update();
+    QAccessible::State checked;
+    checked.checked = true;
+    QAccessibleStateChangeEvent changed(this, checked);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ColorSwatch::paintEvent(QPaintEvent*)
@@ -54,6 +105,20 @@ void ColorSwatch::paintEvent(QPaintEvent*)
     p.setPen(QColor(192, 192, 192));
     p.drawLine(l + 1, b - 1, rt - 1, b - 1);
     p.drawLine(rt - 1, t + 1, rt - 1, b - 1);
+}
+
+void ColorSwatch::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            emit clicked();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void ColorSwatch::mousePressEvent(QMouseEvent* event)
@@ -96,6 +161,7 @@ Palette::Palette(QWidget* host)
     for (int i = 0; i < count(); ++i) {
         auto* s = new ColorSwatch(kPaletteRefs[size_t(i)], host);
         s->setObjectName(QStringLiteral("picSelColor(%1)").arg(i));
+        s->setAccessibleName(QLatin1String(kPaletteNames[size_t(i)]));
         const auto place = kPlaces[size_t(i)];
         s->setGeometry(qRound(place.left / 15.0), qRound(place.top / 15.0),
                        qRound(kSwatchTwips / 15.0), qRound(kSwatchTwips / 15.0));

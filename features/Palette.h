@@ -15,8 +15,11 @@ inline constexpr std::array<qint32, 16> kPaletteRefs = {
     32768,    65280,    32896,    65535,   8388736, 16711935, 8388608, 16711680,
 };
 
+// The swatches' colour names, by index, as a screen reader speaks them.
+extern const std::array<const char*, 16> kPaletteNames;
+
 // One colour swatch: a filled square that shows a sunken single border while
-// it holds the current colour.
+// it holds the current colour. Space or Enter picks it like a click.
 class ColorSwatch : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +34,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

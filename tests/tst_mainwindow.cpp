@@ -5,6 +5,7 @@
 #include "features/Palette.h"
 #include "features/TextPane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -116,6 +117,11 @@ private slots:
     void palette();
     void swatchClickReportsItsIndex();
     void tabOrder();
+    void everyFocusableControlHasASpokenName();
+    void swatchesSpeakAsRadioButtons();
+    void swatchKeys();
+    void focusedControlShowsAMark_data();
+    void focusedControlShowsAMark();
     void focusInMessageBoxWhenShown();
 
     void statusEntries_data();
@@ -429,6 +435,143 @@ void MainWindowTest::tabOrder()
     QTest::keyClick(w.txtDialog, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.picDraw);
     QVERIFY(w.txtMessage->toPlainText().isEmpty()); // the Tab was not typed
+}
+
+void MainWindowTest::everyFocusableControlHasASpokenName()
+{
+    frmMain w;
+    QStringList nameless;
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        if (!(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(child);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            nameless << child->objectName() + QLatin1Char(' ') + child->metaObject()->className();
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
+
+    const QList<QPair<QWidget*, QString>> names = {
+        {w.txtName, "Name"},           {w.txtIP, "Connect to"},
+        {w.txtMessage, "Comment"},     {w.txtDialog, "Chat transcript"},
+        {w.txtStatus, "Status"},       {w.lstConnections, "Members"},
+        {w.picDraw, "Drawing board"},  {w.lblHost, "Host"},
+        {w.cmdHost, "Host"},           {w.cmdKick, "Kick"},
+        {w.picSelColor->swatch(0), "White"}, {w.picSelColor->swatch(2), "Light grey"},
+        {w.picSelColor->swatch(15), "Blue"},
+    };
+    for (const auto& [widget, name] : names)
+        QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
+
+    // The captions label their boxes.
+    const QList<QPair<QLabel*, QWidget*>> buddies = {
+        {w.Label1, w.txtName}, {w.Label2, w.txtIP}, {w.Label4, w.txtMessage},
+        {w.Label5, w.lstConnections}, {w.Label9, w.txtStatus},
+    };
+    for (const auto& [label, box] : buddies) {
+        QCOMPARE(label->buddy(), box);
+        if (box == w.lstConnections)
+            continue; // Qt's item views report no label relation: the name above serves
+        const auto labelled = QAccessible::queryAccessibleInterface(box)->relations(QAccessible::Label);
+        QVERIFY2(!labelled.isEmpty(), qPrintable(box->objectName()));
+        QCOMPARE(labelled.first().first->object(), label);
+    }
+}
+
+void MainWindowTest::swatchesSpeakAsRadioButtons()
+{
+    frmMain w;
+    Palette& p = *w.picSelColor;
+    auto a = [&p](int i) { return QAccessible::queryAccessibleInterface(p.swatch(i)); };
+    QCOMPARE(a(1)->role(), QAccessible::RadioButton);
+    QVERIFY(a(1)->state().checked);
+    QVERIFY(!a(9)->state().checked);
+    p.setBorderStyle(1, 0);
+    p.setBorderStyle(9, 1);
+    QVERIFY(!a(1)->state().checked);
+    QVERIFY(a(9)->state().checked);
+
+    // A screen reader's press picks the colour like a click.
+    QSignalSpy spy(&p, &Palette::clicked);
+    QAccessibleActionInterface* actions = a(12)->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 12);
+}
+
+void MainWindowTest::swatchKeys()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* swatch = w.picSelColor->swatch(7);
+    swatch->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), swatch);
+    QSignalSpy spy(w.picSelColor, &Palette::clicked);
+    QTest::keyClick(swatch, Qt::Key_Space);
+    QTest::keyClick(swatch, Qt::Key_Return);
+    QTest::keyClick(swatch, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(spy.count(), 3);
+    for (const QList<QVariant>& args : spy)
+        QCOMPARE(args.at(0).toInt(), 7);
+    // A held key picks once; other keys pick nothing.
+    QTest::keyPress(swatch, Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(swatch, &repeat);
+    QTest::keyClick(swatch, Qt::Key_A);
+    QTest::keyClick(swatch, Qt::Key_Escape);
+    QCOMPARE(spy.count(), 4);
+    // Tab still moves on.
+    QTest::keyClick(swatch, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.picSelColor->swatch(4));
+}
+
+void MainWindowTest::focusedControlShowsAMark_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"cmdHost", "cmdSend", "txtName", "txtMessage", "txtStatus",
+                             "lstConnections", "picDraw", "picSelColor(0)", "picSelColor(1)",
+                             "cmdClearDraw"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void MainWindowTest::focusedControlShowsAMark()
+{
+    QFETCH(QString, name);
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* control = w.findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QRect place = control->geometry();
+    w.cmdPorts->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.cmdPorts);
+    const QImage before = w.grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    const QImage after = w.grab().toImage();
+
+    // Just outside the control all round: a white line and a black one inside
+    // it, seen on the light and the dark blue alike.
+    const int g = 2;
+    const QPoint outer[] = {
+        {place.center().x(), place.top() - g},  {place.center().x(), place.bottom() + g},
+        {place.left() - g, place.center().y()}, {place.right() + g, place.center().y()},
+    };
+    const QPoint inward[] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const QPoint p = outer[i];
+        if (!w.rect().contains(p))
+            continue;
+        QCOMPARE(after.pixelColor(p), QColor(Qt::white));
+        QCOMPARE(after.pixelColor(p + inward[i]), QColor(Qt::black));
+    }
+    QVERIFY(before != after);
+
+    // It goes with the focus.
+    w.cmdPorts->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.cmdPorts);
+    QVERIFY(w.grab().toImage() == before);
 }
 
 void MainWindowTest::focusInMessageBoxWhenShown()
