@@ -18,10 +18,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tolvane developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The libraries come from the binary; the rest it needs at run time:
-# setcap for the post-installation step, and a Qt platform plugin, which
-# libqt6gui6 only recommends.
+# setcap for the post-installation step, and Qt's platform plugins, which
+# libqt6gui6 only recommends: X11 (and the others) and Wayland, for a desktop
+# that has no X.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, qt6-qpa-plugins, qt6-wayland")
 # The window's typefaces; without them it falls back to others.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-urw-base35")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/../desktop/postinst)

@@ -14,6 +14,7 @@ set -euo pipefail
 run=(
   build-essential cmake
   qt6-base-dev          # Widgets, Network, Test, the offscreen and xcb platform plugins
+  qt6-wayland           # the Wayland platform plugin, for a desktop without X
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
@@ -34,6 +35,7 @@ package_test=(
   xvfb xauth            # a virtual display to start the installed program on
   x11-utils             # xwininfo, to see its window
   procps                # ps, to see whom it runs as
+  weston xdotool        # a Wayland desktop nested in the virtual display, and clicks on it
 )
 screenshots=(
   pngquant optipng      # shrink the README's screenshots

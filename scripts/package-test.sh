@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it on this machine, checks what it put in
 # place and that the installed program starts and shows its window for a user
-# who is not root, then removes the package again. Needs root or sudo.
+# who is not root, on X11 and on a Wayland desktop without X (where clicking
+# maximise must not end it), then removes the package again. Needs root or sudo.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -35,9 +36,11 @@ check() {
 scratch=$(mktemp -d)
 xvfb_pid=
 app_pid=
+weston_pid=
 installed_here=false
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   if $installed_here; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q tolvane >/dev/null
@@ -114,6 +117,56 @@ cap_eff=$(awk '/^CapEff:/ {print $2}' "/proc/$app_pid/status" 2>/dev/null || ech
 check "it holds the capability to bind ports below 1024" test $(( 0x$cap_eff & 0x400 )) -ne 0
 if ! $shown; then
   cat "$scratch/app.log" >&2
+fi
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+
+# The same on a Wayland desktop without X: Weston, nested in the virtual
+# display so that clicks can reach it, and the program started without DISPLAY.
+wl_run="$home/wayland"
+mkdir -p "$wl_run"
+chmod 700 "$wl_run"
+(( $(id -u) == 0 )) && chown nobody:nogroup "$wl_run"
+"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$wl_run" DISPLAY="$display" \
+  weston --backend=x11-backend.so --socket=wayland-tolvane --width=1024 --height=768 \
+  --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do [[ -S $wl_run/wayland-tolvane ]] && break; sleep 0.1; done
+"${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+  XDG_RUNTIME_DIR="$wl_run" WAYLAND_DISPLAY=wayland-tolvane /usr/bin/tolvane \
+  >"$scratch/app-wayland.log" 2>&1 &
+app_pid=$!
+
+# Where Weston shows the program's window, its title bar included: "x1 y1 x2 y2".
+wayland_window() {
+  "${as_user[@]}" env -i XDG_RUNTIME_DIR="$wl_run" WAYLAND_DISPLAY=wayland-tolvane \
+    timeout 5 weston-debug scene-graph 2>/dev/null |
+    grep -A1 "top-level window 'Tolvane' of tolvane" |
+    sed -n 's/.*position: (\(-\?[0-9]*\), \(-\?[0-9]*\)) -> (\(-\?[0-9]*\), \(-\?[0-9]*\)).*/\1 \2 \3 \4/p' ||
+    true # not there (yet)
+}
+placed=
+for _ in $(seq 100); do
+  placed=$(wayland_window)
+  [[ -n $placed ]] && break
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.2
+done
+check "on Wayland without X it shows its window, app id tolvane" test -n "$placed"
+if [[ -n $placed ]]; then
+  read -r x1 y1 x2 y2 <<< "$placed"
+  # Qt's title bar is 30 pixels high; maximise is the middle of the three
+  # buttons at its right end. Weston's output lies at the display's corner.
+  DISPLAY=$display xdotool mousemove $((x2 - 40)) $((y1 + 15)) click 1
+  sleep 2
+  check "clicking maximise leaves it running" kill -0 "$app_pid"
+  check "and at its size" test "$(wayland_window)" == "$placed"
+  DISPLAY=$display xdotool mousemove $(((x1 + x2) / 2)) $((y1 + 15)) click --repeat 2 --delay 80 1
+  sleep 2
+  check "double-clicking the title bar leaves it running" kill -0 "$app_pid"
+else
+  cat "$scratch/app-wayland.log" "$scratch/weston.log" >&2
 fi
 
 echo "package-test: $passes passed, $failures failed"

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Checked first, so a machine without a desktop hears it at once rather than
 # after a full build, and in a sentence rather than from Qt aborting.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-  echo "Tolvane needs a graphical display: run it from a desktop session (or set QT_QPA_PLATFORM)." >&2
+  echo "Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM." >&2
   exit 1
 fi
 
