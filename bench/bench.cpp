@@ -356,7 +356,7 @@ void benchRoom32()
         [&] {
             unable = 0;
             for (const auto& m : members)
-                unable += m->view.status.contains(QStringLiteral("Unable to connect.")) ? 1 : 0;
+                unable += m->view.status.filter(QStringLiteral("Unable to connect.")).isEmpty() ? 0 : 1;
             return unable > 0 || everyRosterShowsEveryName(host, members);
         },
         30000) && unable == 0;

@@ -9,7 +9,7 @@ Connections::Connections(Factory factory, QObject* parent)
     connect(m_member, &SocketControl::DataArrival, this, &Connections::memberDataArrival);
     connect(m_member, &SocketControl::CloseEvent, this, &Connections::memberClosed);
     connect(m_member, &SocketControl::Connected, this, &Connections::anyConnected);
-    connect(m_member, &SocketControl::ConnectRefused, this, &Connections::memberConnectRefused);
+    connect(m_member, &SocketControl::ConnectFailed, this, &Connections::memberConnectFailed);
     m_slots.resize(1, nullptr);
 }
 

@@ -47,7 +47,7 @@ signals:
     void slotClosed(int index);
     void memberDataArrival();
     void memberClosed();
-    void memberConnectRefused();
+    void memberConnectFailed();
     // Some socket reached State 7.
     void anyConnected();
 

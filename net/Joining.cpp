@@ -23,25 +23,25 @@ void Joining::cmdConnect_Click()
     SocketControl& m = r.net.sckConnect();
     m.LocalPort = r.settings.lFirstRemotePort;
     m.RemotePort = r.settings.lFirstLocalPort;
-    if (!dial())
+    if (!dial(r.view.hostAddress()))
         return;
     r.roster.build(r.settings.iMaxConnections);
     r.queue.append(makeLine(TagId::Joined, r.view.ownName()), Connections::memberTarget());
 }
 
-bool Joining::dial()
+bool Joining::dial(const QString& host)
 {
     SocketControl& m = m_room.net.sckConnect();
     // Attempt k binds lFirstRemotePort + k and dials lFirstLocalPort + k, so two
     // members on one machine end up on different port pairs.
-    while (!m.Connect(m_room.view.hostAddress())) {
-        if (!nextPortPair())
+    while (!m.Connect(host)) {
+        if (!nextPortPair(m.lastError()))
             return false;
     }
     return true;
 }
 
-bool Joining::nextPortPair()
+bool Joining::nextPortPair(const QString& reason)
 {
     Room& r = m_room;
     SocketControl& m = r.net.sckConnect();
@@ -50,20 +50,38 @@ bool Joining::nextPortPair()
     m.RemotePort = qint32(quint32(m.RemotePort) + 1u);
     const qint64 end = qint64(r.settings.lFirstRemotePort) + r.settings.iMaxConnections;
     if (qint64(m.LocalPort) >= end || m.LocalPort == std::numeric_limits<qint32>::min()) {
-        r.appendStatus(QStringLiteral("Unable to connect."));
-        m.Close();
+        giveUp(reason);
         return false;
     }
     return true;
 }
 
-void Joining::onConnectRefused()
+void Joining::giveUp(const QString& reason)
+{
+    QString line = QStringLiteral("Unable to connect.");
+    if (!reason.isEmpty())
+        line += u' ' + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
+    m_room.appendStatus(line);
+    m_room.net.sckConnect().Close();
+}
+
+void Joining::onConnectFailed()
 {
     Room& r = m_room;
-    if (r.net.sckConnect().State() != SocketControl::sckError)
+    SocketControl& m = r.net.sckConnect();
+    if (m.State() != SocketControl::sckError)
         return;
+    const QString reason = m.lastError();
+    // The next pairs dial the address the name gave: it is looked up once per
+    // Connect. A name that gave none leaves nothing to dial.
+    const QString address = m.RemoteHostIP;
+    bool goesOn = false;
+    if (address.isEmpty())
+        giveUp(reason);
+    else
+        goesOn = nextPortPair(reason) && dial(address);
     // The rows and the "[Joined]" line of the first attempt stay for the next.
-    if (!nextPortPair() || !dial()) {
+    if (!goesOn) {
         r.roster.clear();
         r.queue.clear();
     }

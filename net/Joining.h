@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace tolvane {
 
 class Room;
@@ -13,16 +15,20 @@ public:
     // Disconnect while connected: the notice goes ahead of every waiting line.
     void leaveRoom();
     void onMemberClosed();
-    // The host's machine refused the pending attempt: that slot port does not
-    // listen (another member took it), so the next port pair is tried.
-    void onConnectRefused();
+    // The pending attempt failed after Connect returned (refused because
+    // another member took that slot port, unreachable, no answer, or its name
+    // did not resolve): the next port pair is tried, as after a refusal at once.
+    void onConnectFailed();
 
 private:
-    // Connect, moving on one port pair after each attempt refused at once.
+    // Connect to host, moving on one port pair after each attempt refused at once.
     // False when every pair was refused ("Unable to connect." is shown).
-    bool dial();
-    // Moves the member socket to the next port pair; false when none is left.
-    bool nextPortPair();
+    bool dial(const QString& host);
+    // Moves the member socket to the next port pair; false, after giving up,
+    // when none is left.
+    bool nextPortPair(const QString& reason);
+    // "Unable to connect." with the reason of the last failure; the socket closes.
+    void giveUp(const QString& reason);
 
     Room& m_room;
 };

@@ -35,8 +35,8 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net, &Connections::slotDataArrival, this, &Room::onSlotData);
     connect(&net, &Connections::memberDataArrival, this, &Room::onMemberData);
     connect(&net, &Connections::memberClosed, this, [this] { m_joining->onMemberClosed(); });
-    connect(&net, &Connections::memberConnectRefused, this,
-            [this] { m_joining->onConnectRefused(); });
+    connect(&net, &Connections::memberConnectFailed, this,
+            [this] { m_joining->onConnectFailed(); });
 
     m_quitTimer.setSingleShot(true);
     connect(&m_quitTimer, &QTimer::timeout, this, [this] {

@@ -15,6 +15,7 @@ public:
     enum StateCode : qint16 {
         sckClosed = 0,
         sckListening = 2,
+        sckResolvingHost = 4,
         sckConnecting = 6,
         sckConnected = 7,
         sckClosing = 8,
@@ -28,6 +29,9 @@ public:
     qint32 LocalPort = 0;
     qint32 RemotePort = 0;
     QString Tag;
+    // The address the last Connect dials, once its host is known (at once for
+    // an address, after the lookup for a name); empty before. Kept by Close.
+    QString RemoteHostIP;
 
     // Any state to closed. Raises no CloseEvent; harmless on a closed socket.
     virtual void Close() = 0;
@@ -35,9 +39,10 @@ public:
     virtual bool Listen() = 0;
     // A closed socket takes the pending connection named by a ConnectionRequest.
     virtual void Accept(qintptr requestId) = 0;
-    // Binds LocalPort and starts dialling host:RemotePort. Returns false at once,
-    // with lastError(), when the attempt cannot be started (bad address, bind or
-    // connect refused by the kernel). A later failure only shows in State().
+    // Binds LocalPort and starts dialling host:RemotePort; a host name is
+    // looked up first. Returns false at once, with lastError(), when the
+    // attempt cannot be started (no host given, bind or connect refused by the
+    // kernel). A later failure raises ConnectFailed.
     virtual bool Connect(const QString& host) = 0;
     // Sends the text as UTF-8 on a connected socket.
     virtual void SendData(const QString& text) = 0;
@@ -57,9 +62,10 @@ signals:
     void CloseEvent();
     // Reached State 7; lets the send timer wake up. Not a room event.
     void Connected();
-    // A pending Connect was refused by the peer's machine: nothing listens on
-    // that port. Other failures after Connect returned stay silent.
-    void ConnectRefused();
+    // A pending Connect failed after it returned: the name did not resolve,
+    // the peer's machine refused or could not be reached, or nothing answered
+    // in time. State() is sckError and lastError() says why.
+    void ConnectFailed();
 
 protected:
     void setLastError(const QString& error) { m_lastError = error; }

@@ -2,12 +2,12 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
+#include <algorithm>
 
 namespace tolvane {
 
@@ -29,30 +29,17 @@ qintptr nextRequestId()
 
 bool validPort(qint32 port) { return port >= 0 && port <= 65535; }
 
-// An IP literal, or a host name of letters, digits, hyphens and dots (a name in
-// another script is taken in its ASCII form). Anything else cannot be dialled.
-bool wellFormedHost(const QString& host)
-{
-    if (host.isEmpty())
-        return false;
-    if (QHostAddress().setAddress(host))
-        return true;
-    const QByteArray ace = QUrl::toAce(host);
-    if (ace.isEmpty() || ace.size() > 253)
-        return false;
-    static const QRegularExpression name(
-        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-                       "(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
-    return name.match(QString::fromLatin1(ace)).hasMatch();
-}
-
 // Closing waits for what was already written to leave, but not forever.
 constexpr int kLingerMs = 5000;
 
 void closeGracefully(QTcpSocket* socket)
 {
     socket->disconnect();
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
+    if (socket->state() != QAbstractSocket::ConnectedState
+        && socket->state() != QAbstractSocket::ClosingState) {
+        // Nothing was sent on an attempt still under way: stop it now, so the
+        // host accepts no connection nobody is behind and the port is free.
+        socket->abort();
         socket->deleteLater();
         return;
     }
@@ -170,9 +157,10 @@ bool TcpSocketControl::Connect(const QString& host)
 {
     if (m_state != sckClosed)
         Close();
-    if (!wellFormedHost(host)) {
-        setLastError(host.isEmpty() ? tr("No host address was given.")
-                                    : tr("\"%1\" is not a host address.").arg(host));
+    // Any other text goes to the resolver, which knows best what it can find
+    // (names with underscores, mDNS names, IPv6 literals); its answer is the reason.
+    if (host.isEmpty()) {
+        setLastError(tr("No host address was given."));
         return false;
     }
     if (!validPort(LocalPort) || !validPort(RemotePort)) {
@@ -188,42 +176,86 @@ bool TcpSocketControl::Connect(const QString& host)
         delete socket;
         return false;
     }
-    m_state = sckConnecting;
+    const quint64 attempt = ++m_attempt;
+    m_socket = socket;
     connect(socket, &QTcpSocket::connected, this, [this] {
         if (m_state != sckConnecting)
             return;
         m_state = sckConnected;
         emit Connected();
     });
-    const quint64 attempt = ++m_attempt;
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, attempt](QAbstractSocket::SocketError error) {
-        // Failures after Connect returned leave the socket busy; only a refusal
-        // is told, so the member can move on to the host's next slot port.
-        if (m_state != sckConnecting)
-            return;
-        m_state = sckError;
-        if (error == QAbstractSocket::ConnectionRefusedError) {
-            // Told only for this attempt: a refusal inside Connect itself is
-            // already its return value.
-            QTimer::singleShot(0, this, [this, attempt] {
-                if (attempt == m_attempt && m_state == sckError)
-                    emit ConnectRefused();
-            });
-        }
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, attempt] {
+        failAttempt(attempt, socket->errorString());
     });
-    socket->connectToHost(host, quint16(RemotePort));
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        setLastError(socket->errorString());
-        socket->disconnect(this);
-        delete socket;
-        ++m_attempt;
-        m_state = sckClosed;
-        return false;
-    }
-    m_socket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &SocketControl::DataArrival);
     connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
+    QTimer::singleShot(connectTimeout, socket, [this, attempt] {
+        failAttempt(attempt, tr("The host did not answer within %1 s.")
+                                 .arg(double(connectTimeout.count()) / 1000.0));
+    });
+
+    if (QHostAddress literal; literal.setAddress(host)) {
+        RemoteHostIP = literal.toString();
+        m_state = sckConnecting;
+        socket->connectToHost(literal, quint16(RemotePort));
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            // Refused by the kernel while starting (say, the pair is taken):
+            // the caller moves on at once.
+            setLastError(socket->errorString());
+            releaseSocket();
+            ++m_attempt;
+            m_state = sckClosed;
+            return false;
+        }
+        return true;
+    }
+
+    RemoteHostIP.clear();
+    m_state = sckResolvingHost;
+    auto done = [this, attempt](const QHostInfo& info) {
+        if (attempt != m_attempt || m_state != sckResolvingHost)
+            return;
+        const QList<QHostAddress> found = info.addresses();
+        if (info.error() != QHostInfo::NoError || found.isEmpty()) {
+            failAttempt(attempt, info.error() != QHostInfo::NoError
+                                     ? info.errorString()
+                                     : tr("The name has no address."));
+            return;
+        }
+        // A room on a local network is IPv4 more often than not.
+        auto chosen = std::find_if(found.cbegin(), found.cend(), [](const QHostAddress& a) {
+            return a.protocol() == QAbstractSocket::IPv4Protocol;
+        });
+        dialAddress((chosen != found.cend() ? *chosen : found.constFirst()).toString(), attempt);
+    };
+    if (lookup)
+        lookup(host, socket, std::move(done));
+    else
+        QHostInfo::lookupHost(host, socket, std::move(done));
     return true;
+}
+
+void TcpSocketControl::dialAddress(const QString& address, quint64 attempt)
+{
+    RemoteHostIP = address;
+    m_state = sckConnecting;
+    m_socket->connectToHost(QHostAddress(address), quint16(RemotePort));
+    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+        failAttempt(attempt, m_socket->errorString());
+}
+
+void TcpSocketControl::failAttempt(quint64 attempt, const QString& reason)
+{
+    if (attempt != m_attempt || (m_state != sckConnecting && m_state != sckResolvingHost))
+        return;
+    setLastError(reason);
+    m_state = sckError;
+    // Told outside the handler that noticed it; a failure while Connect itself
+    // runs is already its return value (which moves the attempt on).
+    QTimer::singleShot(0, this, [this, attempt] {
+        if (attempt == m_attempt && m_state == sckError)
+            emit ConnectFailed();
+    });
 }
 
 void TcpSocketControl::SendData(const QString& text)

@@ -2,6 +2,10 @@
 
 #include "net/SocketControl.h"
 
+#include <chrono>
+#include <functional>
+
+class QHostInfo;
 class QTcpServer;
 class QTcpSocket;
 
@@ -29,7 +33,18 @@ public:
     // member that never reads must not make the host's memory grow without bound.
     static constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
 
+    // Looks a host name up for Connect and calls done with the answer, unless
+    // context is gone by then. Empty: QHostInfo::lookupHost. Tests put a
+    // resolver of their own here.
+    using Lookup = std::function<void(const QString& name, QObject* context,
+                                      std::function<void(const QHostInfo&)> done)>;
+    Lookup lookup;
+    // A pending Connect that has not reached the peer by then has failed.
+    std::chrono::milliseconds connectTimeout{10000};
+
 private:
+    void dialAddress(const QString& address, quint64 attempt);
+    void failAttempt(quint64 attempt, const QString& reason);
     void adopt(QTcpSocket* socket);
     void onNewConnection();
     void onPeerClosed();

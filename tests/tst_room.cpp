@@ -186,7 +186,9 @@ private slots:
     void connectStartsAnAttempt();
     void connectRetriesNextPortPair();
     void connectRefusedForEveryPair();
-    void pendingAttemptRefusedMovesOn();
+    void pendingAttemptFailsMovesOn();
+    void hostNameLookedUpOncePerConnect();
+    void hostNameThatDoesNotResolve();
     void connectWhenBusy();
     void memberDisconnect_data();
     void memberDisconnect();
@@ -750,7 +752,8 @@ void TestRoom::connectRefusedForEveryPair()
     for (int k = 0; k < 8; ++k)
         expected.append(QStringLiteral("Connect 127.0.0.1 %1->%2").arg(700 + k).arg(600 + k));
     QCOMPARE(r.connectCalls(), expected);
-    QCOMPARE(r.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    QCOMPARE(r.view.status,
+             (QStringList{"Connecting...", "Unable to connect. scripted connect failure."}));
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.member().calls.last(), QStringLiteral("Close"));
     QVERIFY(r.room->roster.rows().isEmpty());
@@ -758,12 +761,12 @@ void TestRoom::connectRefusedForEveryPair()
     QVERIFY(!r.room->bConnected());
 }
 
-void TestRoom::pendingAttemptRefusedMovesOn()
+void TestRoom::pendingAttemptFailsMovesOn()
 {
     ScriptedRoom r(3, QStringLiteral("Ann"));
     r.connect();
     // The host's first slot port no longer listens (someone took it): try the next.
-    r.member().refuseAttempt();
+    r.member().failAttempt(QStringLiteral("Connection refused"));
     QCOMPARE(r.connectCalls(),
              (QStringList{"Connect 127.0.0.1 700->600", "Connect 127.0.0.1 701->601"}));
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
@@ -771,13 +774,62 @@ void TestRoom::pendingAttemptRefusedMovesOn()
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
 
-    r.member().refuseAttempt();
-    r.member().refuseAttempt();
+    // Any late failure moves on the same way; the last one's reason is shown.
+    r.member().failAttempt(QStringLiteral("Network is unreachable"));
     QCOMPARE(r.connectCalls().size(), 3);
-    QCOMPARE(r.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    QCOMPARE(r.view.status, QStringList{"Connecting..."});
+    r.member().failAttempt(QStringLiteral("The host did not answer within 10 s."));
+    QCOMPARE(r.connectCalls().size(), 3);
+    QCOMPARE(r.view.status,
+             (QStringList{"Connecting...", "Unable to connect. The host did not answer within 10 s."}));
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QVERIFY(r.room->roster.rows().isEmpty());
     QVERIFY(r.queued().isEmpty());
+    QVERIFY(!r.room->bConnected());
+}
+
+void TestRoom::hostNameLookedUpOncePerConnect()
+{
+    ScriptedRoom r(3, QStringLiteral("Ann"));
+    r.view.address = QStringLiteral("bob_pc.lan");
+    int lookups = 0;
+    r.member().resolve = [&lookups](const QString& host) {
+        ++lookups;
+        return host == QLatin1StringView("bob_pc.lan") ? QStringLiteral("192.0.2.7") : host;
+    };
+    r.connect();
+    r.member().failAttempt();
+    r.member().failAttempt();
+    // The later pairs dial the address the name gave.
+    QCOMPARE(r.connectCalls(), (QStringList{"Connect bob_pc.lan 700->600",
+                                            "Connect 192.0.2.7 701->601",
+                                            "Connect 192.0.2.7 702->602"}));
+    r.member().failAttempt();
+    QCOMPARE(r.view.lastStatus(), QStringLiteral("Unable to connect. Connection refused."));
+
+    // The next Connect looks the name up afresh.
+    r.member().calls.clear();
+    lookups = 0;
+    r.connect();
+    QCOMPARE(r.connectCalls(), QStringList{"Connect bob_pc.lan 700->600"});
+    QCOMPARE(lookups, 1);
+}
+
+void TestRoom::hostNameThatDoesNotResolve()
+{
+    ScriptedRoom r(8, QStringLiteral("Ann"));
+    r.view.address = QStringLiteral("nobody.lan");
+    r.member().resolve = [](const QString&) { return QString(); };
+    r.connect();
+    QCOMPARE(r.member().state, SocketControl::sckConnecting);
+    // No address, so no other port pair can be dialled: the failure ends the click.
+    r.member().failAttempt(QStringLiteral("Host not found"));
+    QCOMPARE(r.connectCalls().size(), 1);
+    QCOMPARE(r.view.status, (QStringList{"Connecting...", "Unable to connect. Host not found."}));
+    QCOMPARE(r.member().state, SocketControl::sckClosed);
+    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.queued().isEmpty());
+    QVERIFY(!r.room->bConnected());
 }
 
 void TestRoom::connectWhenBusy()

@@ -9,12 +9,19 @@
 #include "support/RecordingView.h"
 
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tolvane;
 using tolvane::test::RecordingView;
@@ -48,6 +55,64 @@ struct WireRoom {
     void connect() { room->joining().cmdConnect_Click(); }
     void disconnect() { room->hosting().cmdDisconnect_Click(); }
     qint16 memberState() const { return room->net.sckConnect().State(); }
+    TcpSocketControl& memberSocket()
+    {
+        return static_cast<TcpSocketControl&>(room->net.sckConnect());
+    }
+};
+
+// A resolver that knows the names given (every one at 127.0.0.1) and answers
+// later, as a real lookup does; it notes every name it is asked. Tests never
+// ask the system's resolver, which could send queries off this machine.
+struct FakeResolver {
+    QStringList known;
+    QStringList asked;
+
+    TcpSocketControl::Lookup lookup()
+    {
+        return [this](const QString& name, QObject* context,
+                      std::function<void(const QHostInfo&)> done) {
+            asked.append(name);
+            QHostInfo info;
+            if (known.contains(name)) {
+                info.setAddresses({QHostAddress(QHostAddress::LocalHost)});
+            } else {
+                info.setError(QHostInfo::HostNotFound);
+                info.setErrorString(QStringLiteral("Host not found"));
+            }
+            QTimer::singleShot(0, context, [info, done] { done(info); });
+        };
+    }
+};
+
+// A loopback port whose listener has taken one connection and takes no more:
+// its accept queue stays full, so the system drops further connection requests
+// and whoever dials it hears nothing at all.
+struct SilentPort {
+    int fd = -1;
+    QTcpSocket filler;
+
+    ~SilentPort()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool open(quint16 port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(fd, 0) != 0)
+            return false;
+        filler.connectToHost(QHostAddress::LocalHost, port);
+        return QTest::qWaitFor([this] { return filler.state() == QAbstractSocket::ConnectedState; },
+                               kWait);
+    }
 };
 
 // A bare TCP peer that speaks the protocol by hand.
@@ -107,6 +172,11 @@ private slots:
     void noHostUnableToConnect();
     void badAddressUnableToConnect_data();
     void badAddressUnableToConnect();
+    void addressesTheResolverAccepts_data();
+    void addressesTheResolverAccepts();
+    void nameLookedUpOnceAcrossPortPairs();
+    void hostThatNeverAnswers();
+    void closeStopsAPendingAttempt();
     void quitHandshake();
 };
 
@@ -227,7 +297,8 @@ void TestWire::portsOutOfRange()
 
     WireRoom member(QStringLiteral("Ann"), 30600, 70000, 2);
     member.connect();
-    QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    QCOMPARE(member.view.status, (QStringList{"Connecting...",
+                                              "Unable to connect. The port is outside 0 to 65535."}));
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
     QVERIFY(member.room->roster.rows().isEmpty());
 }
@@ -352,8 +423,10 @@ void TestWire::noHostUnableToConnect()
     // Nothing listens on 30660 to 30662.
     WireRoom member(QStringLiteral("Ann"), 30660, 30760, 3);
     member.connect();
-    QTRY_COMPARE_WITH_TIMEOUT(member.view.lastStatus(), QStringLiteral("Unable to connect."), kWait);
-    QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    const QString unable = QStringLiteral("Unable to connect. Connection refused.");
+    QTRY_COMPARE_WITH_TIMEOUT(member.view.lastStatus(), unable, kWait);
+    QCOMPARE(member.view.status, (QStringList{"Connecting...", unable}));
+    QCOMPARE(member.memberSocket().LocalPort, 30763); // raised past the last pair
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
     QVERIFY(member.room->roster.rows().isEmpty());
     QVERIFY(member.room->queue.isEmpty());
@@ -363,23 +436,116 @@ void TestWire::noHostUnableToConnect()
 void TestWire::badAddressUnableToConnect_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::newRow("empty") << "";
-    QTest::newRow("blank") << " ";
-    QTest::newRow("not a host name") << "no such host!";
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("lookups");
+    // Nothing to look up: every pair is refused at once.
+    QTest::newRow("empty") << "" << "No host address was given." << 0;
+    // The resolver's answer is the reason; one lookup, however many pairs.
+    QTest::newRow("blank") << " " << "Host not found." << 1;
+    QTest::newRow("unknown name") << "no_such_pc.lan" << "Host not found." << 1;
 }
 
 void TestWire::badAddressUnableToConnect()
 {
     QFETCH(QString, address);
+    QFETCH(QString, reason);
+    QFETCH(int, lookups);
     WireRoom member(QStringLiteral("Ann"), 30670, 30770);
+    FakeResolver resolver;
+    member.memberSocket().lookup = resolver.lookup();
     member.view.address = address;
     member.connect();
-    // Every pair is refused at once: nothing is left waiting.
-    QCOMPARE(member.view.status, (QStringList{"Connecting...", "Unable to connect."}));
+    const QStringList expected{"Connecting...", "Unable to connect. " + reason};
+    QTRY_COMPARE_WITH_TIMEOUT(member.view.status, expected, kWait);
+    QCOMPARE(resolver.asked.size(), lookups);
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
     QVERIFY(member.room->roster.rows().isEmpty());
     QVERIFY(member.room->queue.isEmpty());
     QVERIFY(!member.room->bConnected());
+}
+
+void TestWire::addressesTheResolverAccepts_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("lookedUp");
+    QTest::newRow("IPv4") << "127.0.0.1" << false;
+    QTest::newRow("IPv6") << "::1" << false;
+    QTest::newRow("underscore") << "bob_pc" << true;
+    QTest::newRow("dotted, underscore") << "bob_pc.local" << true;
+    QTest::newRow("trailing dot") << "Bob-PC.lan." << true;
+}
+
+void TestWire::addressesTheResolverAccepts()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, lookedUp);
+    WireRoom host(QStringLiteral("Zed"), 30300, 30400, 2);
+    WireRoom member(QStringLiteral("Ann"), 30300, 30400, 2);
+    FakeResolver resolver{{QStringLiteral("bob_pc"), QStringLiteral("bob_pc.local"),
+                           QStringLiteral("Bob-PC.lan.")}, {}};
+    member.memberSocket().lookup = resolver.lookup();
+    host.host();
+    member.view.address = address;
+    member.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Zed"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+    QCOMPARE(resolver.asked, lookedUp ? QStringList{address} : QStringList());
+}
+
+void TestWire::nameLookedUpOnceAcrossPortPairs()
+{
+    WireRoom host(QStringLiteral("Zed"), 30310, 30410);
+    host.host();
+    // Slot 0 is taken, so port 30310 stops listening and the first pair is refused.
+    RawPeer other;
+    other.dial(30310);
+    QTRY_COMPARE_WITH_TIMEOUT(other.received, QByteArray("[Host] Zed\r\n"), kWait);
+
+    WireRoom mo(QStringLiteral("Mo"), 30310, 30410);
+    FakeResolver resolver{{QStringLiteral("zed_pc")}, {}};
+    mo.memberSocket().lookup = resolver.lookup();
+    mo.view.address = QStringLiteral("zed_pc");
+    mo.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Mo"), kWait);
+    QCOMPARE(mo.memberSocket().LocalPort, 30411);
+    QCOMPARE(resolver.asked, QStringList{"zed_pc"});
+}
+
+void TestWire::hostThatNeverAnswers()
+{
+    SilentPort first;
+    SilentPort second;
+    QVERIFY(first.open(30320));
+    QVERIFY(second.open(30321));
+    WireRoom member(QStringLiteral("Ann"), 30320, 30420, 2);
+    member.memberSocket().connectTimeout = std::chrono::milliseconds(200);
+    member.connect();
+    QCOMPARE(member.memberState(), SocketControl::sckConnecting);
+    // Neither pair answers: each is given up after the time limit.
+    const QString unable = QStringLiteral("Unable to connect. The host did not answer within 0.2 s.");
+    QTRY_COMPARE_WITH_TIMEOUT(member.view.lastStatus(), unable, kWait);
+    QCOMPARE(member.view.status, (QStringList{"Connecting...", unable}));
+    QCOMPARE(member.memberSocket().LocalPort, 30422); // raised past the last pair
+    QVERIFY(member.room->roster.rows().isEmpty());
+    QVERIFY(member.room->queue.isEmpty());
+    QVERIFY(!member.room->bConnected());
+}
+
+void TestWire::closeStopsAPendingAttempt()
+{
+    SilentPort silent;
+    QVERIFY(silent.open(30330));
+    TcpSocketControl socket;
+    socket.LocalPort = 30430;
+    socket.RemotePort = 30330;
+    QVERIFY(socket.Connect(QStringLiteral("127.0.0.1")));
+    QCOMPARE(socket.State(), SocketControl::sckConnecting);
+    socket.Close();
+    QCOMPARE(socket.State(), SocketControl::sckClosed);
+    // The attempt is gone at once, and with it its hold on the local port.
+    QTcpSocket probe;
+    QVERIFY2(probe.bind(QHostAddress::Any, 30430, QAbstractSocket::DontShareAddress),
+             qPrintable(probe.errorString()));
 }
 
 void TestWire::quitHandshake()

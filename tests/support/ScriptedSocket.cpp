@@ -33,6 +33,7 @@ bool ScriptedSocket::Connect(const QString& host)
         setLastError(QStringLiteral("scripted connect failure"));
         return false;
     }
+    RemoteHostIP = resolve ? resolve(host) : host;
     state = sckConnecting;
     return true;
 }
@@ -67,10 +68,11 @@ void ScriptedSocket::peerCloses()
     emit CloseEvent();
 }
 
-void ScriptedSocket::refuseAttempt()
+void ScriptedSocket::failAttempt(const QString& reason)
 {
     state = sckError;
-    emit ConnectRefused();
+    setLastError(reason);
+    emit ConnectFailed();
 }
 
 } // namespace tolvane::test

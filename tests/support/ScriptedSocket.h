@@ -30,6 +30,9 @@ public:
     // Decides whether Connect / Listen succeed; by default they do.
     std::function<bool(const ScriptedSocket&, const QString& host)> connectSucceeds;
     std::function<bool(const ScriptedSocket&)> listenSucceeds;
+    // The address a started Connect dials (RemoteHostIP); by default the host
+    // text itself. Empty: a name that has not resolved (yet).
+    std::function<QString(const QString& host)> resolve;
     QStringList sent;
     QStringList calls; // "Close", "Listen 600", "Connect host 700->600", "Accept 5"
     QByteArray incoming;
@@ -39,7 +42,8 @@ public:
     void requestConnection(qintptr id = 1);
     void arrive(const QByteArray& bytes);
     void peerCloses();
-    void refuseAttempt(); // the pending attempt is refused by the host's machine
+    // The pending attempt fails after Connect returned, for the reason given.
+    void failAttempt(const QString& reason = QStringLiteral("Connection refused"));
 };
 
 // A factory that keeps every socket it made, in creation order; the first one
