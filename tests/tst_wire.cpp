@@ -168,13 +168,13 @@ private slots:
     void rejoinTwentyTimes();
     void memberThatVanishedComesBack();
     void twoMembersOnOneMachine();
+    void firstSlotTakenMovesToNextPair_data();
     void firstSlotTakenMovesToNextPair();
     void noHostUnableToConnect();
     void badAddressUnableToConnect_data();
     void badAddressUnableToConnect();
     void addressesTheResolverAccepts_data();
     void addressesTheResolverAccepts();
-    void nameLookedUpOnceAcrossPortPairs();
     void hostThatNeverAnswers();
     void closeStopsAPendingAttempt();
     void quitHandshake();
@@ -399,23 +399,41 @@ void TestWire::twoMembersOnOneMachine()
     QVERIFY(!al.room->bConnected());
 }
 
+void TestWire::firstSlotTakenMovesToNextPair_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("firstPort");
+    QTest::addColumn<QStringList>("lookups");
+    QTest::newRow("address") << "127.0.0.1" << 30640 << QStringList();
+    // The next pair dials the address the name gave, without a second lookup.
+    QTest::newRow("name") << "zed_pc" << 30310 << QStringList{"zed_pc"};
+}
+
 void TestWire::firstSlotTakenMovesToNextPair()
 {
-    WireRoom host(QStringLiteral("Zed"), 30640, 30740);
+    QFETCH(QString, address);
+    QFETCH(int, firstPort);
+    QFETCH(QStringList, lookups);
+    const qint32 firstRemote = firstPort + 100;
+    WireRoom host(QStringLiteral("Zed"), firstPort, firstRemote);
     host.host();
-    // A peer from an ephemeral port takes slot 0, so port 30640 stops listening.
+    // A peer from an ephemeral port takes slot 0, so the first port stops listening.
     RawPeer other;
-    other.dial(30640);
+    other.dial(quint16(firstPort));
     QTRY_COMPARE_WITH_TIMEOUT(other.received, QByteArray("[Host] Zed\r\n"), kWait);
 
-    // Binding 30740 works, but the host refuses 30640: the next pair is tried.
-    WireRoom mo(QStringLiteral("Mo"), 30640, 30740);
+    // Binding the first remote port works, but the host refuses: the next pair is tried.
+    WireRoom mo(QStringLiteral("Mo"), firstPort, firstRemote);
+    FakeResolver resolver{{QStringLiteral("zed_pc")}, {}};
+    mo.memberSocket().lookup = resolver.lookup();
+    mo.view.address = address;
     mo.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Mo"), kWait);
-    QCOMPARE(mo.room->net.sckConnect().LocalPort, 30741);
+    QCOMPARE(mo.memberSocket().LocalPort, firstRemote + 1);
     QTRY_COMPARE_WITH_TIMEOUT(mo.view.hostLabel, QStringLiteral("Zed"), kWait);
     QCOMPARE(mo.view.status.first(), QStringLiteral("Connecting..."));
-    QVERIFY(!mo.view.status.contains(QStringLiteral("Unable to connect.")));
+    QVERIFY(mo.view.status.filter(QStringLiteral("Unable to connect.")).isEmpty());
+    QCOMPARE(resolver.asked, lookups);
 }
 
 void TestWire::noHostUnableToConnect()
@@ -490,25 +508,6 @@ void TestWire::addressesTheResolverAccepts()
     QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Zed"), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
     QCOMPARE(resolver.asked, lookedUp ? QStringList{address} : QStringList());
-}
-
-void TestWire::nameLookedUpOnceAcrossPortPairs()
-{
-    WireRoom host(QStringLiteral("Zed"), 30310, 30410);
-    host.host();
-    // Slot 0 is taken, so port 30310 stops listening and the first pair is refused.
-    RawPeer other;
-    other.dial(30310);
-    QTRY_COMPARE_WITH_TIMEOUT(other.received, QByteArray("[Host] Zed\r\n"), kWait);
-
-    WireRoom mo(QStringLiteral("Mo"), 30310, 30410);
-    FakeResolver resolver{{QStringLiteral("zed_pc")}, {}};
-    mo.memberSocket().lookup = resolver.lookup();
-    mo.view.address = QStringLiteral("zed_pc");
-    mo.connect();
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Mo"), kWait);
-    QCOMPARE(mo.memberSocket().LocalPort, 30411);
-    QCOMPARE(resolver.asked, QStringList{"zed_pc"});
 }
 
 void TestWire::hostThatNeverAnswers()
