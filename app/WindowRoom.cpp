@@ -160,6 +160,9 @@ void WindowRoom::drawSegment(float x1, float y1, float x2, float y2, qint32 colo
     m_window.picDraw->drawSegment(x1, y1, x2, y2, colourRef);
 }
 
+QImage WindowRoom::boardPicture() const { return m_window.picDraw->boardPicture(); }
+void WindowRoom::setBoardPicture(const QImage& picture) { m_window.picDraw->setBoardPicture(picture); }
+
 QString WindowRoom::sCurrentColor() const
 {
     const Palette& palette = *m_window.picSelColor;

@@ -40,6 +40,8 @@ public:
     void clearRosterSelection() override;
     void clearCanvas() override;
     void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) override;
+    QImage boardPicture() const override;
+    void setBoardPicture(const QImage& picture) override;
     QString sCurrentColor() const override;
     void showBusyNotice() override;
     void closeWindow() override;

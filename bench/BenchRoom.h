@@ -6,6 +6,7 @@
 #include "net/Room.h"
 #include "net/RoomView.h"
 #include "net/TcpSocketControl.h"
+#include "protocol/BoardPicture.h"
 #include "settings/Preferences.h"
 
 #include <QString>
@@ -14,6 +15,13 @@
 #include <memory>
 
 namespace bench {
+
+inline QImage blankBoard()
+{
+    QImage board(tolvane::kBoardSize, QImage::Format_RGB32);
+    board.fill(Qt::white);
+    return board;
+}
 
 // A window stand-in that keeps only what the benchmarks look at, and tells
 // when a transcript line arrives (with the time it arrived).
@@ -24,6 +32,7 @@ public:
     qint64 transcriptLines = 0;
     QString lastLine;
     QStringList status;
+    QImage board = blankBoard();
     std::function<void(const QString& line, qint64 atNs)> onTranscript;
 
     QString ownName() const override { return name; }
@@ -42,6 +51,8 @@ public:
     void clearRosterSelection() override {}
     void clearCanvas() override {}
     void drawSegment(float, float, float, float, qint32) override {}
+    QImage boardPicture() const override { return board; }
+    void setBoardPicture(const QImage& picture) override { board = picture; }
     QString sCurrentColor() const override { return QStringLiteral("0000000000"); }
     void showBusyNotice() override {}
     void closeWindow() override {}

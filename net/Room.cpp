@@ -5,6 +5,7 @@
 #include "net/Hosting.h"
 #include "net/Joining.h"
 #include "net/Kicking.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
@@ -144,6 +145,14 @@ void Room::SendPeopleList(int viConnection)
     for (int i = 0; i < n; ++i)
         queue.append(makeLine(TagId::People, numericField(qint64(i)) + roster.row(i)), target);
     queue.append(makeLine(TagId::HostRefresh, view.ownName()), target);
+}
+
+void Room::SendBoard(int viConnection)
+{
+    if (!slotConnected(viConnection))
+        return;
+    queue.append(makeLine(TagId::Board, boardPayload(view.boardPicture())),
+                 Connections::slotTarget(viConnection));
 }
 
 void Room::SendPersonName(int viConnection)

@@ -79,6 +79,7 @@ public:
     void appendTranscript(const QString& line) override { view.appendTranscript(line); }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }
     void clearCanvas() override { view.clearCanvas(); }
+    void setBoardPicture(const QImage& picture) override { view.setBoardPicture(picture); }
     void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) override
     {
         view.drawSegment(x1, y1, x2, y2, colourRef);
@@ -95,6 +96,7 @@ public:
 
     void SendPeopleList(int viConnection) override;
     void SendPersonName(int viConnection) override;
+    void SendBoard(int viConnection) override;
 
     // The window's close: true lets it close. confirmExit asks the exit question.
     bool Unload(const std::function<bool()>& confirmExit);

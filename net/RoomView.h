@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 namespace tolvane {
@@ -25,6 +26,11 @@ public:
 
     virtual void clearCanvas() = 0;
     virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
+    // The canvas at its logical size, one pixel per 15 twips, whatever the
+    // screen's scale.
+    virtual QImage boardPicture() const = 0;
+    // Replaces the whole canvas with a picture of its logical size and repaints.
+    virtual void setBoardPicture(const QImage& picture) = 0;
     // The selected swatch's colour as a ten-character field; empty when none is.
     virtual QString sCurrentColor() const = 0;
 

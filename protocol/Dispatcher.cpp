@@ -1,5 +1,6 @@
 #include "protocol/Dispatcher.h"
 
+#include "protocol/BoardPicture.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Roster.h"
 #include "protocol/Tags.h"
@@ -21,7 +22,7 @@ void Dispatcher::processLine(const QString& line, int viConnection)
             continue;
         if (!entry.handler || !accepted(entry, viConnection))
             return;
-        Message m{cut.payload, viConnection, {}};
+        Message m{cut.payload, viConnection, {}, {}};
         if (!readFields(entry, m))
             return;
         (this->*entry.handler)(m);
@@ -45,7 +46,8 @@ bool Dispatcher::accepted(const TagSpec& entry, int source) const
 }
 
 // A field that does not convert, an index that names no row of this roster,
-// or a segment shorter than its five fields: the line is dropped whole.
+// a segment shorter than its five fields, or a picture that does not decode to
+// the board's size: the line is dropped whole.
 bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
 {
     switch (entry.fields) {
@@ -70,6 +72,9 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
             m.numbers[size_t(n - 1)] = *v;
         }
         return true;
+    case Fields::Picture:
+        m.picture = boardFromPayload(m.payload);
+        return !m.picture.isNull();
     }
     return false;
 }
@@ -118,6 +123,8 @@ void Dispatcher::onJoined(const Message& m)
     if (r.isHostingTest() && m_roster.hasRow(m.source)) {
         m_roster.setRow(m.source, m.payload);
         r.SendPeopleList(m.source);
+        // Right after the roster, so every line drawn from now on lands on top.
+        r.SendBoard(m.source);
         r.SendPersonName(m.source);
     }
 }
@@ -145,6 +152,12 @@ void Dispatcher::onMessage(const Message& m)
 void Dispatcher::onPeople(const Message& m)
 {
     m_roster.setRow(m.numbers[0], sLongParam(m.payload, 2));
+}
+
+// Not relayed: each member gets the board from the host when it joins.
+void Dispatcher::onBoard(const Message& m)
+{
+    m_room.setBoardPicture(m.picture);
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -14,6 +15,7 @@ struct Message {
     QString payload;
     int source = -1;                // slot index, -1 for the member socket
     std::array<qint32, 5> numbers{}; // the converted numeric fields, in order
+    QImage picture;                  // the decoded picture of a Picture payload
 };
 
 // What the handlers act on besides the roster: the window's panes, label and
@@ -27,6 +29,8 @@ public:
     virtual void setHostLabel(const QString& text) = 0;
     virtual void clearCanvas() = 0;
     virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
+    // Replaces the whole canvas with a picture of the board's logical size.
+    virtual void setBoardPicture(const QImage& picture) = 0;
 
     virtual bool isHostingTest() const = 0;
     // Slot i's member has left: its slot closes, its row opens, the others are told.
@@ -35,6 +39,8 @@ public:
     virtual void relay(const QString& text, int except) = 0;
     virtual void SendPeopleList(int viConnection) = 0;
     virtual void SendPersonName(int viConnection) = 0;
+    // The board as it is now, for the member on that slot.
+    virtual void SendBoard(int viConnection) = 0;
 };
 
 // Acts on received lines by their tag; on the host it relays chat, drawing,
@@ -58,6 +64,7 @@ public:
     void onLine(const Message& m);
     void onMessage(const Message& m);
     void onPeople(const Message& m);
+    void onBoard(const Message& m);
 
 private:
     bool accepted(const TagSpec& entry, int source) const;

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 // The whole protocol in one place: each tag, the side it is taken from, what
 // its payload holds and who handles it. A tag without a handler is ignored.
-const std::array<TagSpec, 12> kTagTable{{
+const std::array<TagSpec, 13> kTagTable{{
     {TagId::ChangeName, "[Change Name]"_L1, Side::Member, Fields::Text, &Dispatcher::onChangeName},
     {TagId::ClearDraw, "[Clear Draw]"_L1, Side::Both, Fields::None, &Dispatcher::onClearDraw},
     {TagId::Disconnect, "[Disconnect]"_L1, Side::Member, Fields::None, &Dispatcher::onDisconnect},
@@ -21,6 +21,9 @@ const std::array<TagSpec, 12> kTagTable{{
     {TagId::Message, "[Message]"_L1, Side::Both, Fields::Text, &Dispatcher::onMessage},
     {TagId::People, "[People]"_L1, Side::Host, Fields::IndexText, &Dispatcher::onPeople},
     {TagId::HostRefresh, "[Host Refresh]"_L1, Side::Nobody, Fields::Text, nullptr},
+    // Beyond the original twelve: the host's canvas for a newcomer. Peers that
+    // do not know it ignore it like any unknown tag.
+    {TagId::Board, "[Board]"_L1, Side::Host, Fields::Picture, &Dispatcher::onBoard},
 }};
 
 const TagSpec& tagSpec(TagId id)

@@ -20,6 +20,7 @@ enum class Fields {
     Index,     // one ten-character slot index
     IndexText, // a slot index, then free text
     Segment,   // x1, y1, x2, y2, colour: five ten-character numbers
+    Picture,   // the board as a base64 PNG of its logical size
 };
 
 enum class TagId {
@@ -35,6 +36,7 @@ enum class TagId {
     Message,
     People,
     HostRefresh,
+    Board,
 };
 
 struct TagSpec {
@@ -46,7 +48,7 @@ struct TagSpec {
 };
 
 // Every tag of the protocol, in the order a received tag is compared with them.
-extern const std::array<TagSpec, 12> kTagTable;
+extern const std::array<TagSpec, 13> kTagTable;
 
 const TagSpec& tagSpec(TagId id);
 

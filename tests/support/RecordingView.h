@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RoomView.h"
+#include "protocol/BoardPicture.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +16,13 @@ struct Segment {
 };
 
 // A window stand-in that keeps what the room shows, for tests without widgets.
+inline QImage blankBoard()
+{
+    QImage board(kBoardSize, QImage::Format_RGB32);
+    board.fill(Qt::white);
+    return board;
+}
+
 class RecordingView : public RoomView {
 public:
     QString name;
@@ -28,6 +36,8 @@ public:
     int rosterSelectionClears = 0;
     int canvasClears = 0;
     QList<Segment> segments;
+    QImage board = blankBoard(); // what boardPicture() gives and setBoardPicture() sets
+    int boardPictures = 0;       // setBoardPicture() calls
     int busyNotices = 0;
     int closeRequests = 0;
 
@@ -43,10 +53,17 @@ public:
     {
         ++canvasClears;
         segments.clear();
+        board = blankBoard();
     }
     void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) override
     {
         segments.append({x1, y1, x2, y2, colourRef});
+    }
+    QImage boardPicture() const override { return board; }
+    void setBoardPicture(const QImage& picture) override
+    {
+        ++boardPictures;
+        board = picture;
     }
     QString sCurrentColor() const override { return colourField; }
     void showBusyNotice() override { ++busyNotices; }
