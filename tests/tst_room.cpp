@@ -4,15 +4,21 @@
 #include "net/Joining.h"
 #include "net/Kicking.h"
 #include "net/Room.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/LineFormat.h"
 #include "settings/Preferences.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedSocket.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <memory>
 
@@ -21,6 +27,7 @@ using tolvane::test::RecordingView;
 using tolvane::test::ScriptedFactory;
 using tolvane::test::ScriptedSocket;
 using tolvane::test::Segment;
+using tolvane::test::blankBoard;
 
 namespace {
 
@@ -146,6 +153,66 @@ struct ScriptedRoom {
 
 QStringList openRows(int n) { return QStringList(n, kOpen); }
 
+// Pictures for "[Board]" lines.
+
+// Random strokes in the sixteen colours of the palette, as a busy room leaves them.
+QImage busyBoard(int strokes, quint32 seed)
+{
+    static const QRgb palette[16] = {
+        qRgb(255, 255, 255), qRgb(0, 0, 0),     qRgb(192, 192, 192), qRgb(128, 128, 128),
+        qRgb(128, 0, 0),     qRgb(255, 0, 0),   qRgb(128, 64, 0),    qRgb(255, 128, 0),
+        qRgb(0, 128, 0),     qRgb(0, 255, 0),   qRgb(128, 128, 0),   qRgb(255, 255, 0),
+        qRgb(128, 0, 128),   qRgb(255, 0, 255), qRgb(0, 0, 128),     qRgb(0, 0, 255)};
+    QRandomGenerator rng(seed);
+    QImage board = blankBoard();
+    QPainter p(&board);
+    for (int i = 0; i < strokes; ++i) {
+        p.setPen(QPen(QColor(palette[rng.bounded(16)]), 0));
+        p.drawLine(rng.bounded(241), rng.bounded(193), rng.bounded(241), rng.bounded(193));
+    }
+    return board;
+}
+
+// Every pixel its own random colour: far more than a palette holds.
+QImage noiseBoard()
+{
+    QRandomGenerator rng(7);
+    QImage board = blankBoard();
+    for (int y = 0; y < board.height(); ++y) {
+        for (int x = 0; x < board.width(); ++x)
+            board.setPixel(x, y, rng.generate() | 0xff000000u);
+    }
+    return board;
+}
+
+QImage onWhite(const QImage& picture)
+{
+    QImage board = blankBoard();
+    QPainter p(&board);
+    p.drawImage(0, 0, picture);
+    return board;
+}
+
+QByteArray encoded(const QImage& image, const char* format = "png")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// A chunk put in right after the header; its CRC is left zero.
+QByteArray withChunk(QByteArray png, const char* type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += QByteArray(type, 4) + data + QByteArray(4, '\0');
+    return png.insert(8 + 25, chunk);
+}
+
+QByteArray boardLine(const QByteArray& payload) { return "[Board] " + payload + "\r\n"; }
+
 QStringList withRows(QStringList rows, const QList<std::pair<int, QString>>& changes)
 {
     for (const auto& [i, text] : changes)
@@ -179,6 +246,8 @@ private slots:
     void dispatch_data();
     void dispatch();
     void joinedOnHost();
+    void boardOnMember_data();
+    void boardOnMember();
     void disconnectFromSlotThree();
     void linesOfOneArrivalInOrder();
 
@@ -531,6 +600,7 @@ void TestRoom::dispatch_data()
     const QList<QByteArray> fromHostOnly = {
         "[Host] Evil\r\n",           "[Host Change Name] Evil\r\n", "[People] 0000000001Evil\r\n",
         "[Disconnected] 0000000001\r\n", "[Kicked] 0000000001\r\n",  "[Host Refresh] Evil\r\n",
+        boardLine(boardPayload(busyBoard(50, 1)).toLatin1()),
     };
     for (const QByteArray& line : fromHostOnly) {
         QTest::addRow("host ignores from a member: %s", line.trimmed().constData())
@@ -657,18 +727,126 @@ void TestRoom::joinedOnHost()
     r.hostWith({0, 1, 2, 5}, {"Ann", "Bob", "Cy", "Dee"});
     r.room->roster.setRow(2, kOpen);
 
+    r.view.board = busyBoard(100, 2);
+
     r.arrive(2, "[Joined] Eve\r\n");
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Eve joined."));
     QCOMPARE(r.room->roster.row(2), QStringLiteral("Eve"));
 
-    // Relay first, then the whole roster for the newcomer, then its row for everyone.
+    // Relay first, then the whole roster and the board for the newcomer, then
+    // its row for everyone.
     QStringList expected = toSlots({0, 1, 5}, "[Joined] Eve");
     const QStringList rows = {"Ann", "Bob", "Eve", kOpen, kOpen, "Dee", kOpen, kOpen};
     for (int i = 0; i < 8; ++i)
         expected.append(toSlot(2, "[People] " + field(i) + rows[i]));
     expected.append(toSlot(2, "[Host Refresh] Zed"));
+    expected.append(toSlot(2, "[Board] " + boardPayload(r.view.board)));
     expected += toSlots({0, 1, 2, 5}, "[People] 0000000002Eve");
     QCOMPARE(r.queued(), expected);
+}
+
+void TestRoom::boardOnMember_data()
+{
+    QTest::addColumn<QByteArray>("arrival");
+    QTest::addColumn<QImage>("taken"); // null: dropped whole
+
+    // Taken: the host's own pictures, and PNGs as other programs write them.
+    const QImage busy = busyBoard(10000, 3);
+    QTest::newRow("busy board in 16 colours") << boardLine(boardPayload(busy).toLatin1()) << busy;
+    QTest::newRow("more colours than a palette holds")
+        << boardLine(boardPayload(noiseBoard()).toLatin1()) << noiseBoard();
+    QImage small(100, 50, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QTest::newRow("a smaller canvas goes padded with white")
+        << boardLine(boardPayload(small).toLatin1()) << onWhite(small);
+    QImage mono(241, 193, QImage::Format_Mono);
+    mono.fill(0);
+    for (int i = 0; i < 193; ++i)
+        mono.setPixel(i, i, 1);
+    QTest::newRow("one bit a pixel") << boardLine(encoded(mono).toBase64())
+                                     << mono.convertToFormat(QImage::Format_RGB32);
+    QImage clear = busyBoard(200, 4).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 193; y += 2) {
+        for (int x = 0; x < 241; ++x)
+            clear.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    QTest::newRow("transparent pixels on white") << boardLine(encoded(clear).toBase64()) << onWhite(clear);
+    QImage described = busy;
+    described.setText(QStringLiteral("Comment"), QString(1 << 20, u'a'));
+    const QByteArray describedPng = encoded(described);
+    QVERIFY(describedPng.contains("zTXt"));
+    QTest::newRow("compressed text is skipped, not inflated")
+        << boardLine(describedPng.toBase64()) << busy;
+    // The receive bound is the only bound on what travels: a private chunk
+    // takes a picture up to it, or past it.
+    const QByteArray png = encoded(busy);
+    QTest::newRow("up to the receive bound")
+        << boardLine(withChunk(png, "prVt", QByteArray(3000 * 1024, 'p')).toBase64()) << busy;
+    QTest::newRow("past the receive bound")
+        << boardLine(withChunk(png, "prVt", QByteArray(3200 * 1024, 'p')).toBase64()) << QImage();
+
+    // Dropped: not strict base64.
+    QByteArray padded = png;
+    while (padded.size() % 3 == 0)
+        padded += '\0'; // after the last chunk, where nothing reads it
+    QTest::newRow("bytes after the last chunk") << boardLine(padded.toBase64()) << busy;
+    QTest::newRow("no padding") << boardLine(padded.toBase64(QByteArray::OmitTrailingEquals)) << QImage();
+    const QByteArray b64 = png.toBase64();
+    QTest::newRow("blank inside") << boardLine(b64.left(400) + ' ' + b64.mid(400)) << QImage();
+    QTest::newRow("line feed inside") << boardLine(b64.left(400) + '\n' + b64.mid(400)) << QImage();
+    QVERIFY(b64.contains('+') && b64.contains('/'));
+    QTest::newRow("URL alphabet")
+        << boardLine(QByteArray(b64).replace('+', '-').replace('/', '_')) << QImage();
+    QTest::newRow("empty payload") << boardLine("") << QImage();
+    QTest::newRow("tag alone") << QByteArray("[Board]\r\n") << QImage();
+
+    // Dropped: not a PNG, or not one of the board's size.
+    QTest::newRow("text") << boardLine(QByteArray("hello, board").toBase64()) << QImage();
+    QTest::newRow("BMP of the board's size") << boardLine(encoded(busy, "bmp").toBase64()) << QImage();
+    for (const QSize size : {QSize(240, 193), QSize(241, 194), QSize(193, 241), QSize(1, 1)}) {
+        QImage wrong(size, QImage::Format_RGB32);
+        wrong.fill(Qt::blue);
+        QTest::addRow("%dx%d", size.width(), size.height()) << boardLine(encoded(wrong).toBase64())
+                                                            << QImage();
+    }
+    QByteArray huge = png;
+    qToBigEndian<quint32>(100000, huge.data() + 16);
+    qToBigEndian<quint32>(100000, huge.data() + 20);
+    QTest::newRow("header claims 100000 x 100000") << boardLine(huge.toBase64()) << QImage();
+    QByteArray flipped = png;
+    const qsizetype idat = flipped.indexOf("IDAT");
+    flipped[idat + 100] = char(flipped[idat + 100] ^ 0x55);
+    QTest::newRow("pixel data damaged") << boardLine(flipped.toBase64()) << QImage();
+    QTest::newRow("cut short") << boardLine(png.left(idat + 200).toBase64()) << QImage();
+    QTest::newRow("no end chunk") << boardLine(png.chopped(12).toBase64()) << QImage();
+}
+
+void TestRoom::boardOnMember()
+{
+    QFETCH(QByteArray, arrival);
+    QFETCH(QImage, taken);
+
+    ScriptedRoom r;
+    r.joined();
+    QImage before = blankBoard();
+    before.fill(Qt::darkGreen);
+    r.view.board = before;
+    const QStringList statusBefore = r.view.status;
+
+    r.arrive(-1, arrival + "[Message] Zed: after\r\n");
+    if (taken.isNull()) {
+        QCOMPARE(r.view.boardPictures, 0);
+        QCOMPARE(r.view.board, before);
+    } else {
+        QCOMPARE(r.view.boardPictures, 1);
+        QCOMPARE(r.view.board.format(), QImage::Format_RGB32);
+        QCOMPARE(r.view.board, taken);
+        QVERIFY(r.view.board.textKeys().isEmpty());
+    }
+    // Never relayed, nothing else changes, and the next line is taken.
+    QCOMPARE(r.queued(), QStringList());
+    QCOMPARE(r.view.status, statusBefore);
+    QCOMPARE(r.view.transcript, QStringList{"Zed: after"});
 }
 
 void TestRoom::disconnectFromSlotThree()

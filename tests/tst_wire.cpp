@@ -4,6 +4,7 @@
 #include "net/Kicking.h"
 #include "net/Room.h"
 #include "net/TcpSocketControl.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/LineFormat.h"
 #include "settings/Preferences.h"
 #include "support/RecordingView.h"
@@ -135,13 +136,16 @@ struct RawPeer {
 
 QByteArray wireLine(const QString& text) { return text.toUtf8() + "\r\n"; }
 
-// What SendPeopleList and then SendPersonName put on the newcomer's connection.
-QByteArray rosterForNewcomer(const QStringList& rows, const QString& hostName, int k)
+// What SendPeopleList, SendBoard and then SendPersonName put on the
+// newcomer's connection.
+QByteArray rosterForNewcomer(const QStringList& rows, const QString& hostName, int k,
+                             const QImage& board = tolvane::test::blankBoard())
 {
     QByteArray out;
     for (int i = 0; i < rows.size(); ++i)
         out += wireLine("[People] " + numericField(qint64(i)) + rows[i]);
     out += wireLine("[Host Refresh] " + hostName);
+    out += wireLine("[Board] " + boardPayload(board));
     out += wireLine("[People] " + numericField(qint64(k)) + rows[k]);
     return out;
 }
@@ -185,6 +189,8 @@ void TestWire::hostSpeaksExactBytes()
     WireRoom host(QStringLiteral("Zed"), 30600, 30700);
     host.host();
     QCOMPARE(host.view.status, QStringList{"Hosting."});
+    host.view.board.fill(Qt::yellow);
+    host.view.board.setPixel(240, 192, qRgb(0, 0, 128));
 
     RawPeer ann;
     ann.dial(30600);
@@ -192,7 +198,7 @@ void TestWire::hostSpeaksExactBytes()
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
 
     ann.send("[Joined] Ann\r\n");
-    annExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}}), "Zed", 0);
+    annExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}}), "Zed", 0, host.view.board);
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann joined."));
 
@@ -204,7 +210,7 @@ void TestWire::hostSpeaksExactBytes()
     bea.send("[Joined] Bj\xC3");
     bea.send("\xB6rk\r\n");
     const QString bjork = QStringLiteral("Björk");
-    beaExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}, {1, bjork}}), "Zed", 1);
+    beaExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}, {1, bjork}}), "Zed", 1, host.view.board);
     annExpected += wireLine("[Joined] " + bjork) + wireLine("[People] 0000000001" + bjork);
     QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
