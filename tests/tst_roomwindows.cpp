@@ -21,6 +21,9 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using roomtest::ModalResponder;
@@ -48,6 +51,8 @@ constexpr PortPlan kQuitPlan{32000, 32100};
 constexpr PortPlan kIdleClosePlan{32200, 32300};
 constexpr PortPlan kBusyPlan{32400, 32500};
 constexpr PortPlan kPortsPlan{32600, 32700};
+constexpr PortPlan kBoardPlan{29000, 29100};
+constexpr PortPlan kOlderHostPlan{29200, 29300};
 
 QStringList rosterOf(QStringList names, int size = 8)
 {
@@ -94,6 +99,18 @@ void stroke(DrawingBoard* board, const QList<QPoint>& points)
     for (qsizetype i = 1; i < points.size(); ++i)
         sendMouse(board, QEvent::MouseMove, points[i], Qt::NoButton, Qt::LeftButton);
     sendMouse(board, QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton);
+}
+
+// A stroke of a few random points, in the swatch picked before it.
+void randomStroke(RoomWindow& window, QRandomGenerator& rng)
+{
+    Palette& palette = *window.w().picSelColor;
+    QTest::mouseClick(palette.swatch(int(rng.bounded(palette.count()))), Qt::LeftButton);
+    const QSize size = window.w().picDraw->size();
+    QList<QPoint> points;
+    for (int i = 0, n = 1 + int(rng.bounded(4)); i < n; ++i)
+        points << QPoint(int(rng.bounded(size.width())), int(rng.bounded(size.height())));
+    stroke(window.w().picDraw, points);
 }
 
 QImage blankLike(const QImage& image)
@@ -161,6 +178,8 @@ private slots:
     void closingAnIdleWindowFollowsTheAnswer();
     void busyNoticeChangesNothing();
     void portSettingsRaiseTheRoomSize();
+    void lateJoinerGetsTheBoard();
+    void olderHostLeavesTheBoardBlank();
 };
 
 void RoomWindowsTest::joinsMirrorTheRosterAndRenamesFollow()
@@ -540,6 +559,76 @@ void RoomWindowsTest::portSettingsRaiseTheRoomSize()
     QCOMPARE(host.rows(), rosterOf({}, 10));
     QCOMPARE(room.net.sckConnection(9).LocalPort, kPortsPlan.firstLocalPort + 9);
     QCOMPARE(slotStates(host).value(0), qint16(tolvane::SocketControl::sckListening));
+}
+
+void RoomWindowsTest::lateJoinerGetsTheBoard()
+{
+    RoomWindow host(QStringLiteral("Hal"), kBoardPlan);
+    RoomWindow ann(QStringLiteral("Ann"), kBoardPlan);
+    RoomWindow bea(QStringLiteral("Bea"), kBoardPlan);
+    joinRoom(host, {&ann});
+    if (QTest::currentTestFailed())
+        return;
+
+    // The host and then Ann draw in every colour before Bea comes. (Strokes
+    // drawn at the same time cross in a different order on each canvas.)
+    QRandomGenerator rng(1911);
+    for (RoomWindow* drawer : {&host, &ann}) {
+        for (int i = 0; i < 20; ++i)
+            randomStroke(*drawer, rng);
+        QTRY_VERIFY_WITH_TIMEOUT(ann.w().picDraw->image() == host.w().picDraw->image(), kWait);
+    }
+    const QImage blank = blankLike(host.w().picDraw->image());
+
+    // Bea joins while Ann goes on drawing, a stroke whenever the event loop
+    // wakes, until a while after Bea has her roster: each lands on the board
+    // Bea gets, or on top of it, never under it.
+    bea.connectToHost();
+    for (int i = 0, after = 0; i < 400 && after < 30; ++i) {
+        randomStroke(ann, rng);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (bea.rows() == rosterOf({"Ann", "Bea"}))
+            ++after;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bea.rows(), rosterOf({"Ann", "Bea"}), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(ann.w().picDraw->image() == host.w().picDraw->image(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(bea.w().picDraw->image() == host.w().picDraw->image(), kWait);
+    QVERIFY(bea.w().picDraw->image() != blank);
+
+    // Then every stroke that follows, from anyone.
+    for (RoomWindow* drawer : {&bea, &host}) {
+        randomStroke(*drawer, rng);
+        QTRY_VERIFY_WITH_TIMEOUT(host.w().picDraw->image() == bea.w().picDraw->image(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ann.w().picDraw->image() == bea.w().picDraw->image(), kWait);
+    }
+}
+
+void RoomWindowsTest::olderHostLeavesTheBoardBlank()
+{
+    RoomWindow bea(QStringLiteral("Bea"), kOlderHostPlan);
+    stroke(bea.w().picDraw, {{10, 10}, {200, 150}}); // drawn before joining
+    const QImage blank = blankLike(bea.w().picDraw->image());
+    QVERIFY(bea.w().picDraw->image() != blank);
+
+    // A host of a build without the board: greeting and roster, nothing more.
+    QTcpServer older;
+    QVERIFY(older.listen(QHostAddress::LocalHost, quint16(kOlderHostPlan.firstLocalPort)));
+    bea.connectToHost();
+    QTRY_VERIFY_WITH_TIMEOUT(older.hasPendingConnections(), kWait);
+    QTcpSocket* peer = older.nextPendingConnection();
+    QByteArray heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard += peer->readAll()).contains("[Joined] Bea\r\n"), kWait);
+    QByteArray roster = "[Host] Old\r\n";
+    for (int i = 0; i < 8; ++i)
+        roster += "[People] " + QByteArray::number(i).rightJustified(10, '0') + (i ? "[Open]" : "Bea") + "\r\n";
+    peer->write(roster + "[Host Refresh] Old\r\n[People] 0000000000Bea\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(bea.rows(), rosterOf({"Bea"}), kWait);
+    QCOMPARE(bea.hostLabel(), QStringLiteral("Old"));
+    QVERIFY(bea.w().picDraw->image() == blank);
+
+    // What that host draws still shows.
+    peer->write("[Line] 0000000450" "0000000450" "0000000450" "0000000450" "0000000255\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(bea.w().picDraw->image().pixelColor(30, 30), QColor(Qt::red), kWait);
 }
 
 QTEST_MAIN(RoomWindowsTest)
