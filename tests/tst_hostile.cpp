@@ -11,12 +11,15 @@
 #include "net/Hosting.h"
 #include "net/Joining.h"
 #include "net/TcpSocketControl.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
 #include "support/HostileFixture.h"
 #include "support/ScriptedSocket.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -58,6 +61,8 @@ QStringList markers(int count)
 }
 
 QByteArray segment(const QByteArray& fields) { return "[Line] " + fields; }
+
+QByteArray board(const QImage& picture) { return "[Board] " + boardPayload(picture).toLatin1(); }
 
 // What goes wrong on either side of the wire.
 void addCommonRows()
@@ -149,7 +154,7 @@ void tst_Hostile::garbageOnHost_data()
     QTest::newRow("tags taken only from the host") << Chunks{
         lines({"[Host] Evil", "[Host Change Name] Evil", "[People] 0000000000Evil",
                "[People] 0000000001Evil", "[Disconnected] 0000000000", "[Kicked] 0000000001",
-               "[Host Refresh] Evil"}),
+               "[Host Refresh] Evil", board(blankBoard())}),
     } << true;
 }
 
@@ -205,6 +210,11 @@ void tst_Hostile::garbageOnHost()
     QVERIFY(r.bob.view.segments == r.host.view.segments);
     QCOMPARE(r.ann.view.hostLabel, QStringLiteral("Hal"));
     QCOMPARE(r.host.view.hostLabel, QStringLiteral("Hal"));
+    // A host takes no board from a member and passes none on: Ann and Bob
+    // have only the one they got when they joined.
+    QCOMPARE(r.host.view.boardPictures, 0);
+    QCOMPARE(r.ann.view.boardPictures, 1);
+    QCOMPARE(r.bob.view.boardPictures, 1);
 
     if (inert) {
         QCOMPARE(r.host.view.status, statusBefore);
@@ -468,6 +478,18 @@ void tst_Hostile::garbageOnMember_data()
     QTest::newRow("tags taken only from members") << Chunks{
         lines({"[Change Name] Evil", "[Disconnect]", "[Disconnect] now", "[Host Refresh] Evil"}),
     } << true;
+
+    QImage wrongSize(242, 193, QImage::Format_RGB32);
+    wrongSize.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(wrongSize);
+    const QByteArray good = board(blankBoard());
+    QTest::newRow("boards that do not hold") << Chunks{
+        lines({"[Board]", "[Board] ", "[Board] !!!!", good.chopped(1), good.left(good.size() / 2) + "====",
+               "[Board] " + png.toBase64(), "[Board] " + QByteArray(kBound - 8, 'A')}),
+    } << true;
 }
 
 void tst_Hostile::garbageOnMember()
@@ -511,6 +533,7 @@ void tst_Hostile::garbageOnMember()
         QCOMPARE(room.roster.rows(), rowsBefore);
         QCOMPARE(mia.view.hostLabel, QStringLiteral("Raw"));
     }
+    QCOMPARE(mia.view.boardPictures, 0);
 }
 
 void tst_Hostile::connectAndDropOnMember()
