@@ -22,6 +22,15 @@ inline qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// CPU time of the calling thread so far in nanoseconds: the work done, without
+// the waits for a core that a loaded machine adds to the wall clock.
+inline qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 // User plus system CPU time of this process so far, in microseconds.
 inline qint64 cpuMicros()
 {

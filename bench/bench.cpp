@@ -5,7 +5,7 @@
 //
 //   tolvane_bench                 every benchmark
 //   tolvane_bench queue chat8 ... only the named ones
-//     (queue chat8 room32 text draw idle startup)
+//     (queue chat8 room32 text draw board idle startup)
 //   tolvane_bench peer <port> <port>  the queue benchmark's peer (run by it)
 
 #include "BenchRoom.h"
@@ -17,7 +17,9 @@
 #include "features/DrawingBoard.h"
 #include "features/Palette.h"
 #include "features/TextPane.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 #include "protocol/Ticker.h"
@@ -30,6 +32,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -363,11 +366,12 @@ void benchRoom32()
     const qint64 joinNs = monotonicNs() - t0;
     const qint64 linesNeeded = hostLines;
     // What the host's queue must send while 31 members join: to the k-th, its
-    // "[Host]" line, 32 roster rows, "[Host Refresh]" and its own row again;
-    // to the k - 1 before it, the "[Joined]" relay and the newcomer's row.
+    // "[Host]" line, 32 roster rows, "[Host Refresh]", "[Board]" and its own
+    // row again; to the k - 1 before it, the "[Joined]" relay and the
+    // newcomer's row.
     qint64 formula = 0;
     for (int k = 1; k <= 31; ++k)
-        formula += 1 + 32 + 1 + k + (k - 1);
+        formula += 1 + 32 + 1 + 1 + k + (k - 1);
     // What the 1 ms tick allows: one host line a millisecond.
     const double boundNs = double(linesNeeded) * 1e6;
     const QString figure = QStringLiteral("31 members joining one host with 32 slots at once: until every roster shows every name");
@@ -553,6 +557,106 @@ void benchDraw()
            perLine <= 50e3 && drawn);
 }
 
+// The board a newcomer gets: a busy canvas of 10,000 strokes, each from one
+// random point of the canvas to another in one of the sixteen colours, the
+// worst a palette of sixteen makes for the picture's size.
+void benchBoard()
+{
+    progress(QStringLiteral("board: the \"[Board]\" line of a canvas with 10,000 random strokes"));
+    frmMain hostWindow;
+    auto* host = new tolvane::WindowRoom(hostWindow, prefsPath(QStringLiteral("board-host")));
+    frmMain memberWindow;
+    auto* member = new tolvane::WindowRoom(memberWindow, prefsPath(QStringLiteral("board-member")));
+    showAndWait(hostWindow);
+    showAndWait(memberWindow);
+
+    QRandomGenerator rng(11);
+    const Palette& palette = *hostWindow.picSelColor;
+    const auto twips = [&](int bound) { return tolvane::numericField(qint64(rng.bounded(bound)) * 15); };
+    QStringList strokes;
+    for (int i = 0; i < 10000; ++i) {
+        const QString x1 = twips(241), y1 = twips(193), x2 = twips(241), y2 = twips(193);
+        strokes << tolvane::makeLine(
+            tolvane::TagId::Line,
+            x1 + y1 + x2 + y2 + tolvane::numericField(qint64(palette.colourRef(int(rng.bounded(16))))));
+    }
+    host->room().dispatcher().ProcessData(strokes, -1);
+    QCoreApplication::processEvents();
+
+    // The host's work: the canvas at its logical size, made into the line.
+    // Timed on the wall clock and in the thread's CPU time.
+    constexpr int kRuns = 41;
+    std::vector<qint64> make, makeCpu, take, takeCpu;
+    QString line;
+    for (int i = 0; i < kRuns; ++i) {
+        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
+        line = tolvane::makeLine(tolvane::TagId::Board, tolvane::boardPayload(host->boardPicture()));
+        makeCpu.push_back(threadCpuNs() - c0);
+        make.push_back(monotonicNs() - t0);
+    }
+    const qsizetype bytes = line.toUtf8().size() + 2;
+    // A member's: the line through its dispatcher onto its canvas, repainted.
+    tolvane::Dispatcher& dispatcher = member->room().dispatcher();
+    for (int i = 0; i < kRuns; ++i) {
+        member->clearCanvas();
+        QCoreApplication::processEvents();
+        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
+        dispatcher.ProcessData({line}, -1);
+        QCoreApplication::processEvents();
+        takeCpu.push_back(threadCpuNs() - c0);
+        take.push_back(monotonicNs() - t0);
+    }
+    const bool same = member->boardPicture() == host->boardPicture();
+
+    // The worst a host can send within the member's receive bound: the same
+    // picture carrying a private chunk that fills the line up to the bound.
+    QByteArray png = QByteArray::fromBase64(tolvane::boardPayload(host->boardPicture()).toLatin1());
+    const qsizetype fill = (tolvane::LineBuffer::kMaxLineFromHost - 8) / 4 * 3 - png.size() - 12;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(fill), chunk.data());
+    png.insert(33, chunk + "prVt" + QByteArray(fill, 'p') + QByteArray(4, '\0'));
+    const QString bound = QStringLiteral("[Board] ") + QString::fromLatin1(png.toBase64());
+    std::vector<qint64> takeBound, takeBoundCpu;
+    for (int i = 0; i < 11; ++i) {
+        member->clearCanvas();
+        QCoreApplication::processEvents();
+        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
+        dispatcher.ProcessData({bound}, -1);
+        QCoreApplication::processEvents();
+        takeBoundCpu.push_back(threadCpuNs() - c0);
+        takeBound.push_back(monotonicNs() - t0);
+    }
+    const bool boundTaken = member->boardPicture() == host->boardPicture();
+
+    progress(QStringLiteral("  %1 bytes; made in %2 (CPU %3), taken in %4 (CPU %5), medians; same pixels: %6; "
+                            "%7 bytes at the bound taken in %8 (CPU %9, %10)")
+                 .arg(bytes)
+                 .arg(ms(median(make)), ms(median(makeCpu)), ms(median(take)), ms(median(takeCpu)))
+                 .arg(same ? "yes" : "no")
+                 .arg(bound.size() + 2)
+                 .arg(ms(median(takeBound)), ms(median(takeBoundCpu)))
+                 .arg(boundTaken ? "taken" : "dropped"));
+    addRow(QStringLiteral("the \"[Board]\" line for a busy board (10,000 random strokes in 16 colours): its size"),
+           QStringLiteral("<= 64 KiB"),
+           QStringLiteral("%1 bytes (%2 KiB)").arg(bytes).arg(double(bytes) / 1024, 0, 'f', 1),
+           bytes <= 64 * 1024 && same);
+    addRow(QStringLiteral("the host's work to make that line (canvas to base64 PNG), and a member's to take "
+                          "it (dispatcher, decoding, canvas, repaint)"),
+           QStringLiteral("<= 10 ms each"),
+           QStringLiteral("make %1, take %2 (medians of %3; 95th percentile %4 and %5); CPU time %6 and %7")
+               .arg(ms(median(make)), ms(median(take)))
+               .arg(kRuns)
+               .arg(ms(percentile(make, 0.95)), ms(percentile(take, 0.95)))
+               .arg(ms(median(makeCpu)), ms(median(takeCpu))),
+           median(make) <= 10e6 && median(take) <= 10e6 && same);
+    g_rows.push_back({QStringLiteral("a member taking the largest \"[Board]\" line its host may send (the picture "
+                                     "above, filled up to the 4 MiB receive bound with a chunk of no use)"),
+                      QStringLiteral("none; shows the cost is bounded"),
+                      QStringLiteral("%1, CPU time %2 (medians of 11)")
+                          .arg(ms(median(takeBound)), ms(median(takeBoundCpu))),
+                      QStringLiteral("-")});
+}
+
 // ---------------------------------------------------------------------------
 // Fresh processes
 
@@ -689,7 +793,8 @@ int main(int argc, char* argv[])
 
     QStringList chosen = app.arguments().mid(1);
     const QStringList all = {QStringLiteral("queue"), QStringLiteral("chat8"), QStringLiteral("room32"),
-                             QStringLiteral("text"), QStringLiteral("draw"), QStringLiteral("idle"),
+                             QStringLiteral("text"), QStringLiteral("draw"), QStringLiteral("board"),
+                             QStringLiteral("idle"),
                              QStringLiteral("startup")};
     if (chosen.isEmpty())
         chosen = all;
@@ -715,6 +820,8 @@ int main(int argc, char* argv[])
             benchText();
         else if (c == QLatin1StringView("draw"))
             benchDraw();
+        else if (c == QLatin1StringView("board"))
+            benchBoard();
         else if (c == QLatin1StringView("idle"))
             benchIdle();
         else if (c == QLatin1StringView("startup"))
