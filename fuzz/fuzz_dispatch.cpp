@@ -8,7 +8,9 @@
 //               others were accepted and their peers closed again
 //   then ops, each one byte o, by o % 8:
 //     0, 1, 2   arrival of up to 255 bytes (length byte) on source o / 8
-//     3         arrival of up to 16383 bytes (two length bytes, low first)
+//     3         arrival of up to 16383 bytes (two length bytes, low first, the
+//               count in their low 14 bits); with bit 14 set, the bytes go
+//               base64-encoded as the payload of one "[Board]" line instead
 //     4         1 + o / 8 runs of the send step
 //     5         the peer of source o / 8 closes
 //     6         hosting: a peer connects to the listening slot;
@@ -25,11 +27,13 @@
 // whole stream cut at once: how the network splits the bytes must never change
 // which lines arrive. And every text the room sends must reach a peer as it
 // was meant: valid UTF-16 (so UTF-8 carries it unchanged) and within the
-// receiver's line bound.
+// receiver's line bound. A picture the view is given is always the board's
+// logical size.
 
 #include "net/Hosting.h"
 #include "net/Joining.h"
 #include "net/Room.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedSocket.h"
@@ -187,7 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 3: {
             const size_t low = in.byte();
-            arrive(source, in.bytes((low | size_t(in.byte()) << 8) & 0x3fff));
+            const size_t length = low | size_t(in.byte()) << 8;
+            const QByteArray bytes = in.bytes(length & 0x3fff);
+            arrive(source, length & 0x4000 ? "[Board] " + bytes.toBase64() + "\r\n" : bytes);
             break;
         }
         case 4:
@@ -243,6 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fail("sent a line its receiver drops");
         }
     }
+    if (view.boardPictures > 0
+        && (view.board.size() != kBoardSize || view.board.format() != QImage::Format_RGB32))
+        fail("took a picture that is not the board's size");
     for (const auto& [source, s] : shadows) {
         if (s.lines != cutWhole(s.whole, s.split.maxLine()))
             fail("lines depend on how the bytes were split");
