@@ -583,29 +583,44 @@ void benchBoard()
     host->room().dispatcher().ProcessData(strokes, -1);
     QCoreApplication::processEvents();
 
+    // Each piece of work is timed on the wall clock and in the thread's CPU
+    // time, after a pause of a few ms as between two joins.
+    struct Times {
+        std::vector<qint64> wall, cpu;
+    };
+    const auto timed = [](Times& t, const std::function<void()>& work) {
+        runFor(5);
+        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
+        work();
+        t.cpu.push_back(threadCpuNs() - c0);
+        t.wall.push_back(monotonicNs() - t0);
+    };
+    // A member's work: the line through its dispatcher onto a blank canvas, repainted.
+    tolvane::Dispatcher& dispatcher = member->room().dispatcher();
+    const auto timeTaking = [&](const QString& line, int runs) {
+        Times t;
+        for (int i = 0; i < runs; ++i) {
+            member->clearCanvas();
+            QCoreApplication::processEvents();
+            timed(t, [&] {
+                dispatcher.ProcessData({line}, -1);
+                QCoreApplication::processEvents();
+            });
+        }
+        return t;
+    };
+
     // The host's work: the canvas at its logical size, made into the line.
-    // Timed on the wall clock and in the thread's CPU time.
     constexpr int kRuns = 41;
-    std::vector<qint64> make, makeCpu, take, takeCpu;
+    Times make;
     QString line;
     for (int i = 0; i < kRuns; ++i) {
-        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
-        line = tolvane::makeLine(tolvane::TagId::Board, tolvane::boardPayload(host->boardPicture()));
-        makeCpu.push_back(threadCpuNs() - c0);
-        make.push_back(monotonicNs() - t0);
+        timed(make, [&] {
+            line = tolvane::makeLine(tolvane::TagId::Board, tolvane::boardPayload(host->boardPicture()));
+        });
     }
     const qsizetype bytes = line.toUtf8().size() + 2;
-    // A member's: the line through its dispatcher onto its canvas, repainted.
-    tolvane::Dispatcher& dispatcher = member->room().dispatcher();
-    for (int i = 0; i < kRuns; ++i) {
-        member->clearCanvas();
-        QCoreApplication::processEvents();
-        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
-        dispatcher.ProcessData({line}, -1);
-        QCoreApplication::processEvents();
-        takeCpu.push_back(threadCpuNs() - c0);
-        take.push_back(monotonicNs() - t0);
-    }
+    const Times take = timeTaking(line, kRuns);
     const bool same = member->boardPicture() == host->boardPicture();
 
     // The worst a host can send within the member's receive bound: the same
@@ -616,25 +631,16 @@ void benchBoard()
     qToBigEndian<quint32>(quint32(fill), chunk.data());
     png.insert(33, chunk + "prVt" + QByteArray(fill, 'p') + QByteArray(4, '\0'));
     const QString bound = QStringLiteral("[Board] ") + QString::fromLatin1(png.toBase64());
-    std::vector<qint64> takeBound, takeBoundCpu;
-    for (int i = 0; i < 11; ++i) {
-        member->clearCanvas();
-        QCoreApplication::processEvents();
-        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
-        dispatcher.ProcessData({bound}, -1);
-        QCoreApplication::processEvents();
-        takeBoundCpu.push_back(threadCpuNs() - c0);
-        takeBound.push_back(monotonicNs() - t0);
-    }
+    const Times takeBound = timeTaking(bound, 11);
     const bool boundTaken = member->boardPicture() == host->boardPicture();
 
     progress(QStringLiteral("  %1 bytes; made in %2 (CPU %3), taken in %4 (CPU %5), medians; same pixels: %6; "
                             "%7 bytes at the bound taken in %8 (CPU %9, %10)")
                  .arg(bytes)
-                 .arg(ms(median(make)), ms(median(makeCpu)), ms(median(take)), ms(median(takeCpu)))
+                 .arg(ms(median(make.wall)), ms(median(make.cpu)), ms(median(take.wall)), ms(median(take.cpu)))
                  .arg(same ? "yes" : "no")
                  .arg(bound.size() + 2)
-                 .arg(ms(median(takeBound)), ms(median(takeBoundCpu)))
+                 .arg(ms(median(takeBound.wall)), ms(median(takeBound.cpu)))
                  .arg(boundTaken ? "taken" : "dropped"));
     addRow(QStringLiteral("the \"[Board]\" line for a busy board (10,000 random strokes in 16 colours): its size"),
            QStringLiteral("<= 64 KiB"),
@@ -644,16 +650,16 @@ void benchBoard()
                           "it (dispatcher, decoding, canvas, repaint)"),
            QStringLiteral("<= 10 ms each"),
            QStringLiteral("make %1, take %2 (medians of %3; 95th percentile %4 and %5); CPU time %6 and %7")
-               .arg(ms(median(make)), ms(median(take)))
+               .arg(ms(median(make.wall)), ms(median(take.wall)))
                .arg(kRuns)
-               .arg(ms(percentile(make, 0.95)), ms(percentile(take, 0.95)))
-               .arg(ms(median(makeCpu)), ms(median(takeCpu))),
-           median(make) <= 10e6 && median(take) <= 10e6 && same);
+               .arg(ms(percentile(make.wall, 0.95)), ms(percentile(take.wall, 0.95)))
+               .arg(ms(median(make.cpu)), ms(median(take.cpu))),
+           median(make.wall) <= 10e6 && median(take.wall) <= 10e6 && same);
     g_rows.push_back({QStringLiteral("a member taking the largest \"[Board]\" line its host may send (the picture "
                                      "above, filled up to the 4 MiB receive bound with a chunk of no use)"),
                       QStringLiteral("none; shows the cost is bounded"),
                       QStringLiteral("%1, CPU time %2 (medians of 11)")
-                          .arg(ms(median(takeBound)), ms(median(takeBoundCpu))),
+                          .arg(ms(median(takeBound.wall)), ms(median(takeBound.cpu))),
                       QStringLiteral("-")});
 }
 
