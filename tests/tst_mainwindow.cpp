@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QWindow>
 
 namespace {
@@ -128,6 +130,9 @@ private slots:
     void statusEntries();
     void transcriptLines();
     void paneKeepsEndInView();
+    void longLinesGoInWhole_data();
+    void longLinesGoInWhole();
+    void longLineIsLaidOutOnlyInView();
     void messageBoxSendsOnEnter();
 
     void segmentPixels();
@@ -659,6 +664,87 @@ void MainWindowTest::paneKeepsEndInView()
     w.txtDialog->verticalScrollBar()->setValue(0);
     w.txtDialog->appendTranscriptLine(QStringLiteral("newest"));
     QCOMPARE(w.txtDialog->verticalScrollBar()->value(), w.txtDialog->verticalScrollBar()->maximum());
+}
+
+void MainWindowTest::longLinesGoInWhole_data()
+{
+    QTest::addColumn<bool>("status");
+    QTest::addColumn<QString>("line");
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
+    QTest::newRow("1 MiB without spaces") << false << QString(1 << 20, u'x');
+    QTest::newRow("words") << false << QStringLiteral("lorem ipsum dolor ").repeated(300);
+    QTest::newRow("no-break spaces") << false << QStringLiteral("abc\u00a0").repeated(700);
+    QTest::newRow("characters of two units") << false << (u'a' + face.repeated(2000));
+    QTest::newRow("combining marks") << false << QStringLiteral("e\u0301\u0323").repeated(1000);
+    QTest::newRow("breaks inside") << false
+                                   << QString(3000, u'y') + QStringLiteral("\r\n") + QString(2500, u'z')
+            + QStringLiteral("\r") + QString(1500, u'w');
+    QTest::newRow("first status entry") << true << QString(300000, u's');
+}
+
+// A long line goes into the pane whole: the pane's text, what it shows and
+// what a copy of it gives are the line, however the document cuts it into blocks.
+void MainWindowTest::longLinesGoInWhole()
+{
+    QFETCH(bool, status);
+    QFETCH(QString, line);
+    TextPane pane;
+    pane.resize(433, 249);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    if (status)
+        pane.appendStatusEntry(line);
+    else
+        pane.appendTranscriptLine(line);
+    const QString expected = status ? line : line + QStringLiteral("\r\n");
+    QCOMPARE(pane.text(), expected);
+    QVERIFY(pane.textCursor().atEnd());
+
+    QString shown = expected;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QString blocks;
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QVERIFY2(text.size() <= TextPane::kBlockChars, qPrintable(QString::number(text.size())));
+        QVERIFY(QStringView(text).isValidUtf16());
+        if (!text.isEmpty())
+            QVERIFY2(!text.front().isMark(), qPrintable(QString::number(block.blockNumber())));
+        blocks += text;
+    }
+    QString withoutBreaks = shown;
+    withoutBreaks.remove(u'\n');
+    QCOMPARE(blocks, withoutBreaks);
+    // Where the line has spaces, it is cut after one of them.
+    if (line.startsWith(QLatin1String("lorem"))) {
+        for (QTextBlock block = pane.document()->begin(); block.next().next().isValid(); block = block.next())
+            QVERIFY(block.text().endsWith(u' '));
+    }
+
+    pane.selectAll();
+    pane.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+}
+
+// Appending a long line lays out only the blocks in view, not the whole line.
+void MainWindowTest::longLineIsLaidOutOnlyInView()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.txtDialog->appendTranscriptLine(QStringLiteral("Ann: before"));
+    w.txtDialog->appendTranscriptLine(QStringLiteral("Ann: ") + QString(1 << 20, u'x'));
+    w.txtDialog->appendTranscriptLine(QStringLiteral("Ann: after"));
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    QTextDocument* doc = w.txtDialog->document();
+    QVERIFY(doc->blockCount() > 1000);
+    int laidOut = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        laidOut += block.layout()->lineCount() > 0;
+    QVERIFY2(laidOut < 20, qPrintable(QString::number(laidOut)));
+    QCOMPARE(w.txtDialog->verticalScrollBar()->value(), w.txtDialog->verticalScrollBar()->maximum());
+    // The end is what the pane shows.
+    QVERIFY(w.txtDialog->cursorForPosition(QPoint(0, 0)).blockNumber() > doc->blockCount() - 20);
 }
 
 void MainWindowTest::messageBoxSendsOnEnter()
