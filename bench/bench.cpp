@@ -5,7 +5,7 @@
 //
 //   tolvane_bench                 every benchmark
 //   tolvane_bench queue chat8 ... only the named ones
-//     (queue chat8 room32 text draw board idle startup)
+//     (queue chat8 room32 text longline draw board idle startup)
 //   tolvane_bench peer <port> <port>  the queue benchmark's peer (run by it)
 
 #include "BenchRoom.h"
@@ -497,6 +497,60 @@ void benchText()
     }
 }
 
+// One chat line without spaces through a window's dispatcher, as it comes off
+// the socket (line buffer, then dispatcher), and the event loop's repaint after.
+qint64 timeLongLine(tolvane::WindowRoom& room, tolvane::LineBuffer& buffer, const QByteArray& bytes, int source)
+{
+    const qint64 a = monotonicNs();
+    room.room().dispatcher().ProcessData(buffer.feed(bytes), source);
+    QCoreApplication::processEvents();
+    return monotonicNs() - a;
+}
+
+void benchLongLine()
+{
+    progress(QStringLiteral("longline: chat lines of 64 KiB and 1 MiB without spaces, on a host and a member"));
+    // The host takes the line from a member's slot and relays it; the member
+    // takes the relay from its host. Both show it the same way.
+    frmMain hostWindow, memberWindow;
+    auto* host = new tolvane::WindowRoom(hostWindow, prefsPath(QStringLiteral("longhost")));
+    auto* member = new tolvane::WindowRoom(memberWindow, prefsPath(QStringLiteral("longmember")));
+    showAndWait(hostWindow);
+    showAndWait(memberWindow);
+    const QByteArray prefix = "[Message] Ann: ";
+    struct Size {
+        qsizetype bytes;
+        QString name;
+        std::vector<qint64> host, member;
+    };
+    Size sizes[] = {{64 * 1024, QStringLiteral("64 KiB"), {}, {}},
+                    {tolvane::LineBuffer::kMaxLine, QStringLiteral("1 MiB"), {}, {}}};
+    constexpr int kSamples = 7;
+    tolvane::LineBuffer hostBuffer, memberBuffer(tolvane::LineBuffer::kMaxLineFromHost);
+    for (int k = 0; k < kSamples; ++k) {
+        for (Size& size : sizes) {
+            const QByteArray line = prefix + QByteArray(size.bytes - prefix.size(), char('a' + k)) + "\r\n";
+            size.host.push_back(timeLongLine(*host, hostBuffer, line, 1));
+            size.member.push_back(timeLongLine(*member, memberBuffer, line, -1));
+        }
+    }
+    const bool shown = hostWindow.txtDialog->text().size() == memberWindow.txtDialog->text().size()
+        && hostWindow.txtDialog->text().endsWith(QString(64, QLatin1Char(char('a' + kSamples - 1))) + QStringLiteral("\r\n"));
+    QStringList measured;
+    bool met = shown;
+    for (const Size& size : sizes) {
+        const double h = median(size.host), m = median(size.member);
+        progress(QStringLiteral("  %1: host %2, member %3").arg(size.name, ms(h), ms(m)));
+        measured << QStringLiteral("%1: host %2, member %3").arg(size.name, ms(h, 1), ms(m, 1));
+        const double goal = size.bytes == tolvane::LineBuffer::kMaxLine ? 100e6 : 10e6;
+        met = met && h <= goal && m <= goal;
+    }
+    addRow(QStringLiteral("appending one chat line without spaces to the transcript, as it comes off the socket, "
+                          "with its repaint (host, then a member it is relayed to); median of %1")
+               .arg(kSamples),
+           QStringLiteral("1 MiB: <= 100 ms each; 64 KiB: <= 10 ms"), measured.join(QStringLiteral("; ")), met);
+}
+
 QStringList lineMessages(const QSize& canvas, const Palette& palette, int n)
 {
     QRandomGenerator rng(11);
@@ -799,8 +853,8 @@ int main(int argc, char* argv[])
 
     QStringList chosen = app.arguments().mid(1);
     const QStringList all = {QStringLiteral("queue"), QStringLiteral("chat8"), QStringLiteral("room32"),
-                             QStringLiteral("text"), QStringLiteral("draw"), QStringLiteral("board"),
-                             QStringLiteral("idle"),
+                             QStringLiteral("text"), QStringLiteral("longline"), QStringLiteral("draw"),
+                             QStringLiteral("board"), QStringLiteral("idle"),
                              QStringLiteral("startup")};
     if (chosen.isEmpty())
         chosen = all;
@@ -824,6 +878,8 @@ int main(int argc, char* argv[])
             benchRoom32();
         else if (c == QLatin1StringView("text"))
             benchText();
+        else if (c == QLatin1StringView("longline"))
+            benchLongLine();
         else if (c == QLatin1StringView("draw"))
             benchDraw();
         else if (c == QLatin1StringView("board"))

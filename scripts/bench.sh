@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release (in build-bench/) and runs them without a
 # display; prints one table of figures next to their goals (progress goes to
 # stderr). Takes about two minutes. Benchmark names as arguments run only those:
-#   queue chat8 room32 text draw board idle startup
+#   queue chat8 room32 text longline draw board idle startup
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
