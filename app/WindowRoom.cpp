@@ -6,6 +6,7 @@
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
+#include "features/PeerText.h"
 #include "features/TextPane.h"
 #include "net/Hosting.h"
 #include "net/Joining.h"
@@ -140,10 +141,11 @@ void WindowRoom::appendTranscript(const QString& line) { m_window.txtDialog->app
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)
 {
-    m_window.lblHost->setText(text);
+    QLabel& label = *m_window.lblHost;
+    const QString shown = visiblePart(text, label.fontMetrics(), label.contentsRect().width());
+    label.setText(shown);
     // Its caption "Host:" is a separate label: a screen reader hears both in one.
-    m_window.lblHost->setAccessibleName(text.isEmpty() ? QStringLiteral("Host")
-                                                       : QStringLiteral("Host: ") + text);
+    label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + shown);
 }
 void WindowRoom::setKickVisible(bool visible) { m_window.cmdKick->setVisible(visible); }
 

@@ -5,6 +5,7 @@
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
+#include "features/PeerText.h"
 #include "features/TextPane.h"
 
 #include <QAbstractItemView>
@@ -131,6 +132,7 @@ void frmMain::buildControls()
     lblHost->setObjectName(QStringLiteral("lblHost"));
     lblHost->setGeometry(twips(840, 5400, 2760, 300));
     lblHost->setFont(tahoma(9.75));
+    lblHost->setTextFormat(Qt::PlainText); // a peer's name, never markup
     lblHost->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblHost->setLineWidth(1);
     {
@@ -159,6 +161,7 @@ void frmMain::buildControls()
     lstConnections->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstConnections->setUniformItemSizes(true);
+    lstConnections->setItemDelegate(new RosterRowDelegate(lstConnections));
     lstConnections->setCursor(Qt::ArrowCursor);
 
     cmdKick = button("cmdKick", QStringLiteral("Kick"), twips(3840, 7080, 1215, 615),

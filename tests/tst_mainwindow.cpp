@@ -1,4 +1,6 @@
 #include "app/Fonts.h"
+#include "app/WindowRoom.h"
+#include "net/Room.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -17,6 +19,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QWindow>
@@ -134,6 +139,8 @@ private slots:
     void longLinesGoInWhole();
     void longLineIsLaidOutOnlyInView();
     void messageBoxSendsOnEnter();
+    void peerNamesLookTheSameInOneLineControls_data();
+    void peerNamesLookTheSameInOneLineControls();
 
     void segmentPixels();
     void equalEndsDrawADot();
@@ -764,6 +771,49 @@ void MainWindowTest::messageBoxSendsOnEnter()
     box.setText(QStringLiteral("a\r\nb"));
     QCOMPARE(box.toPlainText(), QStringLiteral("a\nb"));
     QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
+}
+
+void MainWindowTest::peerNamesLookTheSameInOneLineControls_data()
+{
+    QTest::addColumn<QString>("name");
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");
+    QTest::newRow("short") << QStringLiteral("Ann");
+    QTest::newRow("markup") << QStringLiteral("<b>Boss</b> &amp; <img src=\"x.png\">");
+    QTest::newRow("just wider than the label") << QStringLiteral("W").repeated(70);
+    QTest::newRow("64 KiB") << QString(64 * 1024, u'x');
+    QTest::newRow("characters of two units") << face.repeated(20000);
+    QTest::newRow("combining marks") << QStringLiteral("a\u0301").repeated(20000);
+    QTest::newRow("starts with zero-width characters")
+        << QString(300, QChar(0x200b)) + QStringLiteral("Boss ") + QString(64 * 1024, u'x');
+}
+
+// The host label and a roster row get only the start of a long name, and show
+// the same picture as with the whole name; markup stays text.
+void MainWindowTest::peerNamesLookTheSameInOneLineControls()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    room->setHostLabel(name);
+    room->room().roster.build(4);
+    room->room().roster.setRow(2, name);
+    QCOMPARE(w.lblHost->textFormat(), Qt::PlainText);
+    QVERIFY(name.startsWith(w.lblHost->text().chopped(1)) || w.lblHost->text() == name);
+    QVERIFY(w.lblHost->text().size() <= 4097);
+
+    // The same controls given the whole name as Qt shows it.
+    frmMain whole;
+    whole.lblHost->setText(name);
+    QStringListModel rows({QStringLiteral("[Open]"), QStringLiteral("[Open]"), name, QStringLiteral("[Open]")});
+    whole.lstConnections->setModel(&rows);
+    whole.lstConnections->setItemDelegate(new QStyledItemDelegate(whole.lstConnections));
+    for (frmMain* window : {&w, &whole}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    QCOMPARE(w.lblHost->grab().toImage(), whole.lblHost->grab().toImage());
+    QCOMPARE(w.lstConnections->viewport()->grab().toImage(), whole.lstConnections->viewport()->grab().toImage());
 }
 
 void MainWindowTest::segmentPixels()
