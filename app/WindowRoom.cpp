@@ -134,7 +134,7 @@ bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QString WindowRoom::ownName() const { return m_window.txtName->text(); }
+QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->text()); }
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const QString& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const QString& line) { m_window.txtDialog->appendTranscriptLine(line); }

@@ -7,6 +7,13 @@
 
 namespace tolvane {
 
+QString nameOnOneLine(const QString& typed)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    QString name = typed;
+    return name.replace(lineBreak, QStringLiteral(" "));
+}
+
 void Chat::Send(const QString& text)
 {
     Room& r = m_room;

@@ -16,7 +16,10 @@ MessageBox::MessageBox(QWidget* parent)
 
 QString MessageBox::text() const
 {
-    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The raw text: toPlainText() would turn a no-break space into a space and
+    // a line separator into a break. Only the box's own paragraph breaks are
+    // line breaks.
+    return document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
 }
 
 void MessageBox::setText(const QString& text)

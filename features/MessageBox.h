@@ -9,7 +9,8 @@ class MessageBox : public QPlainTextEdit {
 public:
     explicit MessageBox(QWidget* parent = nullptr);
 
-    // The typed text with CR LF line ends, as the chat line carries it.
+    // The typed text with CR LF line ends, as the chat line carries it; every
+    // other character as typed.
     QString text() const;
     void setText(const QString& text);
 

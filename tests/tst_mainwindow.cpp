@@ -771,6 +771,11 @@ void MainWindowTest::messageBoxSendsOnEnter()
     box.setText(QStringLiteral("a\r\nb"));
     QCOMPARE(box.toPlainText(), QStringLiteral("a\nb"));
     QCOMPARE(box.text(), QStringLiteral("a\r\nb"));
+
+    // Pasted characters that toPlainText() would change come back as typed.
+    box.setText(QString());
+    box.insertPlainText(QStringLiteral("no\u00a0break\u2028line\nnext\u2029last"));
+    QCOMPARE(box.text(), QStringLiteral("no\u00a0break\u2028line\r\nnext\r\nlast"));
 }
 
 void MainWindowTest::peerNamesLookTheSameInOneLineControls_data()
