@@ -1,0 +1,259 @@
+// Real windows against a raw TCP peer that sends text meant to break the
+// controls that show it: markup, nested tables, lines and names of the
+// receive bound without a space. The windows must show every such text
+// literally and go on answering. And a name pasted with line breaks must
+// travel as one line in every line that carries it.
+//
+// Ports 25000 to 25999: below the range the system hands out to outgoing
+// connections, apart from the other tests' ranges.
+
+#include "app/Fonts.h"
+#include "app/WindowRoom.h"
+#include "app/frmMain.h"
+#include "features/MessageBox.h"
+#include "features/TextPane.h"
+#include "protocol/LineBuffer.h"
+#include "support/RoomFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using roomtest::PortPlan;
+using roomtest::RoomWindow;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+constexpr PortPlan kOnMemberPlan{25000, 25100, 4};
+constexpr PortPlan kOnHostPlan{25200, 25300, 4};
+constexpr PortPlan kHostNamePlan{25400, 25500, 4};
+constexpr PortPlan kMemberNamePlan{25600, 25700, 4};
+
+// A chat line or a name of the receive bound, without a space.
+QString longest(const QByteArray& line, char fill)
+{
+    return QString(tolvane::LineBuffer::kMaxLine - line.size(), QLatin1Char(fill));
+}
+
+QString nestedTables(int depth)
+{
+    return QStringLiteral("<table><tr><td>").repeated(depth) + QStringLiteral("deep")
+        + QStringLiteral("</td></tr></table>").repeated(depth);
+}
+
+// The raw side of a connection: writes lines, and collects what it hears.
+class RawPeer {
+public:
+    void attach(QTcpSocket* socket)
+    {
+        peer.reset(socket);
+        peer->setParent(nullptr);
+    }
+    bool send(const QString& line)
+    {
+        peer->write(line.toUtf8() + "\r\n");
+        return QTest::qWaitFor([&] { return peer->bytesToWrite() == 0; }, kWait);
+    }
+    // Waits until the window sent this line, and forgets what came before it.
+    bool heard(const QString& line)
+    {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                m_received += peer->readAll();
+                return m_received.contains(bytes);
+            },
+            kWait);
+        if (ok)
+            m_received.remove(0, m_received.indexOf(bytes) + bytes.size());
+        return ok;
+    }
+
+    std::unique_ptr<QTcpSocket> peer;
+
+private:
+    QByteArray m_received;
+};
+
+QString lastStatus(RoomWindow& w) { return w.status().split(QStringLiteral("\r\n")).constLast(); }
+
+// Still answering: the window paints, and its chat line goes out.
+bool answers(RoomWindow& w, RawPeer& raw)
+{
+    w.w().grab();
+    w.w().txtMessage->setText(QStringLiteral("still here"));
+    QTest::keyClick(w.w().txtMessage, Qt::Key_Return);
+    return raw.heard(QStringLiteral("[Message] ") + w.name() + QStringLiteral(": still here"));
+}
+
+} // namespace
+
+class HostileWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerFonts(); }
+
+    void textOnAMember_data();
+    void textOnAMember();
+    void textOnAHostAndItsMember();
+    void hostNameWithLineBreaks();
+    void memberNameWithLineBreaks();
+};
+
+void HostileWindowsTest::textOnAMember_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold host") << "[Host] " << "<b>Boss</b>";
+    QTest::newRow("picture in the host's new name") << "[Host Change Name] " << "<img src=\"/etc/hosts\">";
+    QTest::newRow("nested tables in the host's new name") << "[Host Change Name] " << nestedTables(40);
+    QTest::newRow("entity and link in a row") << "[People] 0000000001" << "&amp;<a href=\"x\">Ann</a>";
+    QTest::newRow("nested tables in a join") << "[Joined] " << nestedTables(40);
+    QTest::newRow("markup in chat") << "[Message] " << "Eve: <h1>&lt;big&gt;</h1>";
+    QTest::newRow("host name of the bound") << "[Host] " << longest("[Host] ", 'h');
+    QTest::newRow("row of the bound") << "[People] 0000000002" << longest("[People] 0000000002", 'p');
+    QTest::newRow("chat line of the bound") << "[Message] " << longest("[Message] ", 'm');
+}
+
+// Each text arrives from the host and shows literally where it belongs.
+void HostileWindowsTest::textOnAMember()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, text);
+    static int round = 0;
+    const PortPlan plan{kOnMemberPlan.firstLocalPort + 10 * round, kOnMemberPlan.firstRemotePort + 10 * round,
+                        kOnMemberPlan.maxConnections};
+    ++round;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, quint16(plan.firstLocalPort)));
+    RoomWindow mia(QStringLiteral("Mia"), plan);
+    mia.connectToHost();
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait));
+    RawPeer raw;
+    raw.attach(server.nextPendingConnection());
+    QVERIFY(raw.heard(QStringLiteral("[Joined] Mia")));
+    QVERIFY(raw.send(QStringLiteral("[Host] Raw")));
+    QVERIFY(raw.send(QStringLiteral("[People] 0000000000Mia")));
+    QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(0), QStringLiteral("Mia"), kWait);
+
+    QVERIFY(raw.send(tag + text));
+    frmMain& w = mia.w();
+    if (tag == QLatin1String("[Host] ") || tag == QLatin1String("[Host Change Name] ")) {
+        // The label shows the start of a long name, and the name is plain text.
+        QTRY_VERIFY_WITH_TIMEOUT(text.startsWith(w.lblHost->text().chopped(1)) || w.lblHost->text() == text, kWait);
+        QVERIFY(w.lblHost->text() != QStringLiteral("Raw"));
+        QCOMPARE(w.lblHost->textFormat(), Qt::PlainText);
+        if (tag == QLatin1String("[Host] "))
+            QCOMPARE(lastStatus(mia), QStringLiteral("You have connected to ") + text + u'.');
+    } else if (tag.startsWith(QLatin1String("[People]"))) {
+        const int row = tag.right(1).toInt();
+        QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(row), text, kWait);
+    } else if (tag == QLatin1String("[Joined] ")) {
+        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(mia), text + QStringLiteral(" joined."), kWait);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(mia.transcript(), text + QStringLiteral("\r\n"), kWait);
+    }
+    QVERIFY(answers(mia, raw));
+}
+
+// A raw member sends markup and lines of the bound to a host window; the host
+// shows them literally and relays them to a member window, which does too.
+void HostileWindowsTest::textOnAHostAndItsMember()
+{
+    RoomWindow hal(QStringLiteral("Hal"), kOnHostPlan);
+    RoomWindow ann(QStringLiteral("Ann"), kOnHostPlan);
+    hal.clickHost();
+    ann.connectToHost();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
+
+    RawPeer raw;
+    raw.attach(new QTcpSocket);
+    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kOnHostPlan.firstLocalPort + 1));
+    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+
+    const QString markup = nestedTables(40) + QStringLiteral("<img src=\"/etc/hosts\">&amp;");
+    QVERIFY(raw.send(QStringLiteral("[Joined] ") + markup));
+    for (RoomWindow* w : {&hal, &ann})
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), markup, kWait);
+    QCOMPARE(lastStatus(hal), markup + QStringLiteral(" joined."));
+    QCOMPARE(lastStatus(ann), markup + QStringLiteral(" joined."));
+
+    const QString longName = longest("[Change Name] ", 'n');
+    QVERIFY(raw.send(QStringLiteral("[Change Name] ") + longName));
+    for (RoomWindow* w : {&hal, &ann})
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), longName, kWait);
+
+    const QStringList said = {QStringLiteral("Raw: <b>bold</b> <a href=\"x\">link</a>"),
+                              QStringLiteral("Raw: ") + longest("[Message] Raw: ", 'm'),
+                              QStringLiteral("Raw: after")};
+    for (const QString& line : said)
+        QVERIFY(raw.send(QStringLiteral("[Message] ") + line));
+    QTRY_COMPARE_WITH_TIMEOUT(hal.transcript(), roomtest::transcriptOf(said), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.transcript(), roomtest::transcriptOf(said), kWait);
+    for (RoomWindow* w : {&hal, &ann})
+        QVERIFY(answers(*w, raw));
+}
+
+// The host's name pasted with line breaks: each break is one space in the
+// greeting, the name change, the roster's closing line and every chat line.
+void HostileWindowsTest::hostNameWithLineBreaks()
+{
+    RoomWindow hal(QStringLiteral("Hal"), kHostNamePlan);
+    hal.w().txtName->clear();
+    hal.w().txtName->insert(QStringLiteral("Hal\r\nthe\rhost\nof\u2028all\u2029rooms"));
+    const QString oneLine = QStringLiteral("Hal the host of all rooms");
+    hal.clickHost();
+    QCOMPARE(hal.hostLabel(), oneLine);
+
+    RawPeer raw;
+    raw.attach(new QTcpSocket);
+    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kHostNamePlan.firstLocalPort));
+    QVERIFY(raw.heard(QStringLiteral("[Host] ") + oneLine));
+    QVERIFY(raw.send(QStringLiteral("[Joined] Raw")));
+    QVERIFY(raw.heard(QStringLiteral("[Host Refresh] ") + oneLine));
+
+    QTest::keyClick(hal.w().txtName, Qt::Key_Return);
+    QVERIFY(raw.heard(QStringLiteral("[Host Change Name] ") + oneLine));
+    hal.w().txtMessage->setText(QStringLiteral("hi"));
+    QTest::keyClick(hal.w().txtMessage, Qt::Key_Return);
+    QVERIFY(raw.heard(QStringLiteral("[Message] ") + oneLine + QStringLiteral(": hi")));
+    QCOMPARE(hal.transcript(), oneLine + QStringLiteral(": hi\r\n"));
+}
+
+// A member's name pasted with line breaks, in its join, its name change and
+// its chat lines.
+void HostileWindowsTest::memberNameWithLineBreaks()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, quint16(kMemberNamePlan.firstLocalPort)));
+    RoomWindow mia(QStringLiteral("Mia"), kMemberNamePlan);
+    mia.w().txtName->clear();
+    mia.w().txtName->insert(QStringLiteral("\r\nMia\n\nof\u2029the room\r"));
+    const QString oneLine = QStringLiteral(" Mia  of the room ");
+    mia.connectToHost();
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait));
+    RawPeer raw;
+    raw.attach(server.nextPendingConnection());
+    QVERIFY(raw.heard(QStringLiteral("[Joined] ") + oneLine));
+    QVERIFY(raw.send(QStringLiteral("[Host] Raw")));
+
+    QTest::keyClick(mia.w().txtName, Qt::Key_Return);
+    QVERIFY(raw.heard(QStringLiteral("[Change Name] ") + oneLine));
+    // Chat text keeps its own characters; a pasted break makes a second line.
+    mia.w().txtMessage->setText(QString());
+    mia.w().txtMessage->insertPlainText(QStringLiteral("a\u00a0b\u2028c\nd"));
+    QTest::keyClick(mia.w().txtMessage, Qt::Key_Return);
+    QVERIFY(raw.heard(QStringLiteral("[Message] ") + oneLine + QStringLiteral(": a\u00a0b\u2028c")));
+    QVERIFY(raw.heard(QStringLiteral("[Message] ") + oneLine + QStringLiteral(": d")));
+    QCOMPARE(mia.transcript(), roomtest::transcriptOf({oneLine + QStringLiteral(": a\u00a0b\u2028c"),
+                                                        oneLine + QStringLiteral(": d")}));
+}
+
+QTEST_MAIN(HostileWindowsTest)
+#include "tst_hostilewindows.moc"
