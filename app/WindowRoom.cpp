@@ -1,5 +1,6 @@
 #include "app/WindowRoom.h"
 
+#include "app/FoundRoomsList.h"
 #include "app/frmMain.h"
 #include "features/Chat.h"
 #include "features/Drawing.h"
@@ -61,6 +62,10 @@ void WindowRoom::wire()
     connect(w.cmdHost, &QPushButton::clicked, this, [&r] { r.hosting().cmdHost_Click(); });
     connect(w.cmdConnect, &QPushButton::clicked, this, [&r] { r.joining().cmdConnect_Click(); });
     connect(w.txtIP, &QLineEdit::returnPressed, this, [&r] { r.joining().cmdConnect_Click(); });
+    // Rooms are looked for only from an idle window: no socket in use, no rows.
+    m_foundRooms = new FoundRoomsList(
+        *w.txtIP, [&r] { return !r.bConnected() && r.roster.count() == 0; },
+        [this] { return m_settings.lFirstLocalPort; }, this);
     connect(w.cmdDisconnect, &QPushButton::clicked, this,
             [&r] { r.hosting().cmdDisconnect_Click(); });
     connect(w.cmdKick, &QPushButton::clicked, this, &WindowRoom::kickSelected);

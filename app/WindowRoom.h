@@ -11,6 +11,7 @@ class frmMain;
 
 namespace tolvane {
 
+class FoundRoomsList;
 class Room;
 
 // The window's side of the room: start-up (settings and slots), the wiring of
@@ -27,6 +28,7 @@ public:
     ~WindowRoom() override;
 
     Room& room() { return *m_room; }
+    FoundRoomsList& foundRooms() { return *m_foundRooms; }
     Settings& settings() { return m_settings; }
 
     // RoomView
@@ -59,6 +61,7 @@ private:
     frmMain& m_window;
     Settings m_settings;
     std::unique_ptr<Room> m_room;
+    FoundRoomsList* m_foundRooms = nullptr;
 };
 
 } // namespace tolvane

@@ -30,6 +30,7 @@
 // receiver's line bound. A picture the view is given is always the board's
 // logical size.
 
+#include "net/FindingScope.h"
 #include "net/Hosting.h"
 #include "net/Joining.h"
 #include "net/Room.h"
@@ -128,6 +129,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // A hosting room also answers questions for its name; on loopback only.
+    setFindingScope(loopbackScope());
     return 0;
 }
 

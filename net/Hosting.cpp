@@ -1,5 +1,6 @@
 #include "net/Hosting.h"
 
+#include "net/Finding.h"
 #include "net/Joining.h"
 #include "net/Room.h"
 #include "protocol/Tags.h"
@@ -36,6 +37,12 @@ void Hosting::cmdHost_Click()
     r.appendStatus(QStringLiteral("Hosting."));
     r.view.setHostLabel(r.view.ownName());
     r.view.setKickVisible(true);
+    // Hosting goes on without it: members can still type the address.
+    if (!r.answerer.start(r.settings.lFirstLocalPort)) {
+        r.appendStatus(QStringLiteral("Other copies cannot find this room: unable to listen on UDP port %1: %2")
+                           .arg(r.settings.lFirstLocalPort)
+                           .arg(finding::withoutLineBreaks(r.answerer.errorString())));
+    }
 }
 
 void Hosting::onConnectionRequest(int i, qintptr requestId)

@@ -20,6 +20,7 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
       net(std::move(factory), this),
       queue(net, this),
       roster(this),
+      answerer([this] { return view.ownName(); }, this),
       m_preferencesPath(std::move(preferencesPath)),
       m_hosting(std::make_unique<Hosting>(*this)),
       m_joining(std::make_unique<Joining>(*this)),
@@ -85,6 +86,7 @@ void Room::MakeListen()
 
 void Room::ClearStuff()
 {
+    answerer.stop();
     queue.clear();
     view.setKickVisible(false);
     view.setHostLabel(QString());

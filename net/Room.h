@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/Connections.h"
+#include "net/RoomAnswerer.h"
 #include "net/RoomView.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/LineBuffer.h"
@@ -39,6 +40,8 @@ public:
     Connections net;
     OutgoingQueue queue;
     Roster roster;
+    // Tells idle copies about this room while it is hosted.
+    RoomAnswerer answerer;
 
     Hosting& hosting() { return *m_hosting; }
     Joining& joining() { return *m_joining; }
@@ -66,6 +69,8 @@ public:
     // Sets the lowest closed slot listening; a slot that cannot listen is named
     // in the status pane with the reason.
     void MakeListen();
+    // Empties the window; every way out of hosting passes here, so answering
+    // stops here too.
     void ClearStuff();
 
     // Closing a socket also drops what was still queued or half-received for it.

@@ -1,0 +1,68 @@
+#include "net/Finding.h"
+
+#include <algorithm>
+
+namespace tolvane::finding {
+
+namespace {
+constexpr QByteArrayView kAnswerTag = "[Room] ";
+constexpr QByteArrayView kLineEnd = "\r\n";
+} // namespace
+
+QByteArray question() { return kQuestion.toByteArray(); }
+
+QString withoutLineBreaks(QString name)
+{
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == u'\u2028' || u == u'\u2029')
+            c = u' ';
+    }
+    return name;
+}
+
+QString firstCharacters(const QString& text, int n)
+{
+    qsizetype end = 0;
+    for (int count = 0; count < n && end < text.size(); ++count) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size()
+            && text.at(end + 1).isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+QByteArray answer(const QString& name)
+{
+    QByteArray out = kAnswerTag.toByteArray();
+    out += firstCharacters(withoutLineBreaks(name), kMaxNameCharacters).toUtf8();
+    out += kLineEnd;
+    return out;
+}
+
+std::optional<QString> answerName(QByteArrayView datagram)
+{
+    if (datagram.size() > kMaxAnswerBytes || datagram.size() < kAnswerTag.size() + kLineEnd.size()
+        || !datagram.startsWith(kAnswerTag) || !datagram.endsWith(kLineEnd))
+        return std::nullopt;
+    const QByteArrayView name = datagram.sliced(
+        kAnswerTag.size(), datagram.size() - kAnswerTag.size() - kLineEnd.size());
+    // One line: a CR or LF inside is not an answer this program gives.
+    if (name.contains('\r') || name.contains('\n'))
+        return std::nullopt;
+    return firstCharacters(withoutLineBreaks(QString::fromUtf8(name)), kMaxNameCharacters);
+}
+
+bool AnswerRules::take(QByteArrayView datagram, quint16 senderPort, qint64 nowMs)
+{
+    if (datagram != kQuestion || senderPort < kLowestAskingPort)
+        return false;
+    if (m_used == kAnswersPerSecond && nowMs - m_times[size_t(m_next)] < 1000)
+        return false;
+    m_times[size_t(m_next)] = nowMs;
+    m_next = (m_next + 1) % kAnswersPerSecond;
+    m_used = std::min(m_used + 1, kAnswersPerSecond);
+    return true;
+}
+
+} // namespace tolvane::finding

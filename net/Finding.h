@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace tolvane::finding {
+
+// An idle copy asks with one UDP datagram; every hosting copy that hears it
+// answers the sender with one datagram naming its room:
+//   "[Who Hosts]" CR LF            the question
+//   "[Room] " name CR LF           the answer, UTF-8
+// Both go to and come from the room's first port. Copies that do not know
+// them simply never answer.
+inline constexpr QByteArrayView kQuestion = "[Who Hosts]\r\n";
+inline constexpr int kMaxNameCharacters = 100;
+// The longest answer: the tag, a name of 100 four-byte characters, CR LF.
+inline constexpr qsizetype kMaxAnswerBytes = 7 + 4 * kMaxNameCharacters + 2;
+// Datagrams from ports below this come from system services; answering one
+// could set two services talking to each other for ever.
+inline constexpr quint16 kLowestAskingPort = 1024;
+
+QByteArray question();
+// The answer for the room's name: line breaks become blanks, and the name is
+// cut to its first 100 characters (never inside a character).
+QByteArray answer(const QString& name);
+// The name a well-formed answer carries, in the same form; nothing for
+// anything else.
+std::optional<QString> answerName(QByteArrayView datagram);
+
+// A name on one line: CR, LF and the Unicode line and paragraph separators
+// become blanks.
+QString withoutLineBreaks(QString name);
+// The first n characters, a surrogate pair counting as one.
+QString firstCharacters(const QString& text, int n);
+
+// Which questions a hosting copy answers: exactly the question, from a port of
+// 1024 or above, and at most 20 in any second, whoever asks.
+class AnswerRules {
+public:
+    static constexpr int kAnswersPerSecond = 20;
+
+    // True when this datagram gets an answer at nowMs (a steady clock in
+    // milliseconds); an answer given counts against the bound.
+    bool take(QByteArrayView datagram, quint16 senderPort, qint64 nowMs);
+
+private:
+    std::array<qint64, kAnswersPerSecond> m_times{}; // when the last answers went, a ring
+    int m_next = 0;                                  // the oldest once the ring is full
+    int m_used = 0;
+};
+
+} // namespace tolvane::finding
