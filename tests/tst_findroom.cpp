@@ -15,13 +15,13 @@
 #include "net/RoomFinder.h"
 #include "net/TcpSocketControl.h"
 #include "settings/Preferences.h"
+#include "support/PrivateNetwork.h"
 #include "support/RecordingView.h"
 #include "support/RoomFixture.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +33,7 @@
 using namespace tolvane;
 using tolvane::test::RecordingView;
 using Found = RoomFinder::FoundRoom;
+using roomtest::onlyPrivateInterfaces;
 
 namespace {
 
@@ -128,15 +129,6 @@ QList<Found> sortedByAddress(QList<Found> rooms)
     std::sort(rooms.begin(), rooms.end(),
               [](const Found& a, const Found& b) { return a.address < b.address; });
     return rooms;
-}
-
-// A namespace of its own holds loopback and, at most, the test's own veth pair.
-bool onlyPrivateInterfaces()
-{
-    const auto all = QNetworkInterface::allInterfaces();
-    return std::all_of(all.cbegin(), all.cend(), [](const QNetworkInterface& nic) {
-        return nic.type() == QNetworkInterface::Loopback || nic.name().startsWith(QLatin1StringView("tvf"));
-    });
 }
 
 QStringList listRows(const QAbstractItemView* list)
