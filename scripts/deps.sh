@@ -19,9 +19,11 @@ run=(
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
 )
-# The tests and the sanitizer builds need nothing beyond building: gcc brings
+# The tests and the sanitizer builds need little beyond building: gcc brings
 # its sanitizer runtimes, and the tests run without a display.
-test=()
+test=(
+  iproute2              # ip, for the tests' own network namespaces and virtual Ethernet pair
+)
 fuzz=(
   clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes
 )
