@@ -9,54 +9,29 @@
 #include "app/frmMain.h"
 #include "net/Finding.h"
 #include "net/FindingScope.h"
-#include "net/Hosting.h"
-#include "net/Joining.h"
 #include "net/Room.h"
 #include "net/RoomFinder.h"
-#include "net/TcpSocketControl.h"
-#include "settings/Preferences.h"
 #include "support/PrivateNetwork.h"
-#include "support/RecordingView.h"
 #include "support/RoomFixture.h"
+#include "support/WireRoom.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <algorithm>
-#include <memory>
 
 using namespace tolvane;
-using tolvane::test::RecordingView;
+using tolvane::test::WireRoom;
 using Found = RoomFinder::FoundRoom;
 using roomtest::onlyPrivateInterfaces;
 
 namespace {
 
 constexpr int kWait = 10000;
-
-// A room with a recording window on real sockets, ports from the given plan.
-struct FindRoom {
-    QTemporaryDir dir;
-    Settings settings;
-    RecordingView view;
-    std::unique_ptr<Room> room;
-
-    FindRoom(const QString& name, qint32 firstLocal, qint32 firstRemote)
-    {
-        settings.lFirstLocalPort = firstLocal;
-        settings.lFirstRemotePort = firstRemote;
-        view.name = name;
-        room = std::make_unique<Room>(
-            settings, view, [](QObject* parent) { return new TcpSocketControl(parent); },
-            dir.filePath(QStringLiteral("brisolo.ini")));
-        room->createSlots();
-    }
-};
 
 // A bare UDP socket on 127.0.0.1 that asks by hand and keeps what comes back.
 struct Asker {
@@ -129,14 +104,6 @@ QList<Found> sortedByAddress(QList<Found> rooms)
     std::sort(rooms.begin(), rooms.end(),
               [](const Found& a, const Found& b) { return a.address < b.address; });
     return rooms;
-}
-
-QStringList listRows(const QAbstractItemView* list)
-{
-    QStringList out;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        out << list->model()->index(row, 0).data().toString();
-    return out;
 }
 
 } // namespace
@@ -301,8 +268,8 @@ void TestFindRoom::answerRate()
 
 void TestFindRoom::hostAnswersOnlyTheQuestion()
 {
-    FindRoom host(QStringLiteral("Zed"), 29600, 29700);
-    host.room->hosting().cmdHost_Click();
+    WireRoom host(QStringLiteral("Zed"), 29600, 29700);
+    host.host();
     QVERIFY(host.room->answerer.isAnswering());
     QCOMPARE(host.view.status, QStringList{"Hosting."});
 
@@ -330,8 +297,8 @@ void TestFindRoom::hostAnswersOnlyTheQuestion()
 
 void TestFindRoom::noAnswerToSystemPorts()
 {
-    FindRoom host(QStringLiteral("Zed"), 29610, 29710);
-    host.room->hosting().cmdHost_Click();
+    WireRoom host(QStringLiteral("Zed"), 29610, 29710);
+    host.host();
     Asker system(1023);
     if (!system.bound)
         QSKIP("port 1023 needs root or cap_net_bind_service");
@@ -347,29 +314,28 @@ void TestFindRoom::noAnswerToSystemPorts()
 
 void TestFindRoom::answeringFollowsHosting()
 {
-    FindRoom host(QStringLiteral("Zed"), 29620, 29720);
+    WireRoom host(QStringLiteral("Zed"), 29620, 29720);
     QVERIFY(!host.room->answerer.isAnswering());
     QVERIFY(udpPortFree(29620));
 
-    host.room->hosting().cmdHost_Click();
+    host.host();
     QVERIFY(!udpPortFree(29620));
-    host.room->hosting().cmdDisconnect_Click();
+    host.disconnect();
     QVERIFY(!host.room->answerer.isAnswering());
     QVERIFY(udpPortFree(29620));
 
     // Hosting again answers again, on the port of the current plan.
     host.settings.lFirstLocalPort = 29630;
-    host.room->hosting().cmdHost_Click();
+    host.host();
     Asker asker;
     asker.send(finding::question(), 29630);
     QTRY_COMPARE_WITH_TIMEOUT(asker.received, QList<QByteArray>{"[Room] Zed\r\n"}, kWait);
 
     // A member never answers, even on a machine where it once hosted.
-    host.room->hosting().cmdDisconnect_Click();
-    FindRoom other(QStringLiteral("Ann"), 29630, 29730);
-    other.room->hosting().cmdHost_Click();
-    host.view.address = QStringLiteral("127.0.0.1");
-    host.room->joining().cmdConnect_Click();
+    host.disconnect();
+    WireRoom other(QStringLiteral("Ann"), 29630, 29730);
+    other.host();
+    host.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.view.hostLabel, QStringLiteral("Ann"), kWait);
     QVERIFY(!host.room->answerer.isAnswering());
 }
@@ -378,8 +344,8 @@ void TestFindRoom::busyUdpPortKeepsHosting()
 {
     QUdpSocket blocker;
     QVERIFY(blocker.bind(QHostAddress::LocalHost, 29640));
-    FindRoom host(QStringLiteral("Zed"), 29640, 29740);
-    host.room->hosting().cmdHost_Click();
+    WireRoom host(QStringLiteral("Zed"), 29640, 29740);
+    host.host();
     QCOMPARE(host.view.status.size(), 2);
     QCOMPARE(host.view.status.at(0), QStringLiteral("Hosting."));
     const QString prefix = QStringLiteral("Other copies cannot find this room: unable to listen on UDP port 29640: ");
@@ -391,14 +357,13 @@ void TestFindRoom::busyUdpPortKeepsHosting()
     // Still hosting: a member that types the address joins.
     QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
     QVERIFY(host.view.kickVisible);
-    FindRoom member(QStringLiteral("Ann"), 29640, 29740);
-    member.view.address = QStringLiteral("127.0.0.1");
-    member.room->joining().cmdConnect_Click();
+    WireRoom member(QStringLiteral("Ann"), 29640, 29740);
+    member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Zed"), kWait);
 
     // A port that is no port at all is named the same way.
-    FindRoom odd(QStringLiteral("Odd"), 0, 29750);
-    odd.room->hosting().cmdHost_Click();
+    WireRoom odd(QStringLiteral("Odd"), 0, 29750);
+    odd.host();
     QVERIFY2(odd.view.lastStatus().startsWith(
                  QLatin1StringView("Other copies cannot find this room: unable to listen on UDP port 0: ")),
              qPrintable(odd.view.lastStatus()));
@@ -406,8 +371,8 @@ void TestFindRoom::busyUdpPortKeepsHosting()
 
 void TestFindRoom::findAndJoinOnLoopback()
 {
-    FindRoom host(QStringLiteral("Zed"), 29650, 29750);
-    host.room->hosting().cmdHost_Click();
+    WireRoom host(QStringLiteral("Zed"), 29650, 29750);
+    host.host();
 
     RoomFinder finder;
     QSignalSpy finished(&finder, &RoomFinder::finished);
@@ -419,9 +384,9 @@ void TestFindRoom::findAndJoinOnLoopback()
     QVERIFY(!finder.isAsking());
     QCOMPARE(RoomFinder::entryText(finder.rooms().at(0)), QStringLiteral("Zed (127.0.0.1)"));
 
-    FindRoom member(QStringLiteral("Ann"), 29650, 29750);
+    WireRoom member(QStringLiteral("Ann"), 29650, 29750);
     member.view.address = finder.rooms().at(0).address;
-    member.room->joining().cmdConnect_Click();
+    member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Zed"), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
 
@@ -436,8 +401,8 @@ void TestFindRoom::copyThatDoesNotAnswer()
 {
     // An older copy hosts over TCP only: the round ends empty and a typed
     // address joins as it always did.
-    FindRoom older(QStringLiteral("Old"), 29660, 29760);
-    older.room->hosting().cmdHost_Click();
+    WireRoom older(QStringLiteral("Old"), 29660, 29760);
+    older.host();
     older.room->answerer.stop();
 
     RoomFinder finder;
@@ -448,9 +413,8 @@ void TestFindRoom::copyThatDoesNotAnswer()
     QVERIFY(finder.rooms().isEmpty());
     QCOMPARE(changed.size(), 0);
 
-    FindRoom member(QStringLiteral("Ann"), 29660, 29760);
-    member.view.address = QStringLiteral("127.0.0.1");
-    member.room->joining().cmdConnect_Click();
+    WireRoom member(QStringLiteral("Ann"), 29660, 29760);
+    member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Old"), kWait);
 
     // No port to ask on: nothing is sent and the round is over at once.
@@ -513,7 +477,7 @@ void TestFindRoom::windowFindsAndJoins()
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(found.finder().isAsking());
     QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kWait);
-    QCOMPARE(listRows(list), QStringList{"Zed (127.0.0.1)"});
+    QCOMPARE(asker.foundRooms(), QStringList{"Zed (127.0.0.1)"});
     // Under the box, as wide as it.
     QVERIFY(qAbs(list->mapToGlobal(QPoint(0, 0)).y() - box->mapToGlobal(QPoint(0, box->height())).y()) <= 3);
     QCOMPARE(list->mapToGlobal(QPoint(0, 0)).x(), box->mapToGlobal(QPoint(0, 0)).x());

@@ -1,5 +1,6 @@
 #include "support/RoomFixture.h"
 
+#include "app/FoundRoomsList.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/TextPane.h"
@@ -71,15 +72,21 @@ void RoomWindow::clickHost() { QTest::mouseClick(m_window->cmdHost, Qt::LeftButt
 
 void RoomWindow::clickDisconnect() { QTest::mouseClick(m_window->cmdDisconnect, Qt::LeftButton); }
 
-QStringList RoomWindow::rows() const
+namespace {
+QStringList rowsOf(const QAbstractItemModel* model)
 {
     QStringList out;
-    if (QAbstractItemModel* model = m_window->lstConnections->model()) {
+    if (model) {
         for (int i = 0; i < model->rowCount(); ++i)
             out << model->index(i, 0).data().toString();
     }
     return out;
 }
+} // namespace
+
+QStringList RoomWindow::rows() const { return rowsOf(m_window->lstConnections->model()); }
+
+QStringList RoomWindow::foundRooms() const { return rowsOf(m_room->foundRooms().popup()->model()); }
 
 QString RoomWindow::status() const { return m_window->txtStatus->text(); }
 

@@ -50,6 +50,8 @@ public:
     void clickDisconnect();
 
     QStringList rows() const;
+    // The rows of the pop-up list of rooms found under txtIP.
+    QStringList foundRooms() const;
     QString status() const;
     QString lastStatus() const;
     QString transcript() const;

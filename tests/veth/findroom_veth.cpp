@@ -50,14 +50,6 @@ int host(const QString& readyFile)
     return QApplication::exec(); // until run.sh ends it
 }
 
-QStringList listRows(const QAbstractItemView* list)
-{
-    QStringList out;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        out << list->model()->index(row, 0).data().toString();
-    return out;
-}
-
 } // namespace
 
 class TestFindRoomVeth : public QObject {
@@ -93,7 +85,7 @@ void TestFindRoomVeth::findsAndJoinsAcrossThePair()
     // Listed before the round's one second is over.
     QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() || !finished.isEmpty(), kWait);
     QVERIFY(finished.isEmpty());
-    QCOMPARE(listRows(list), QStringList{"Zed (192.0.2.2)"});
+    QCOMPARE(ann.foundRooms(), QStringList{"Zed (192.0.2.2)"});
 
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
