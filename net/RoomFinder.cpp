@@ -5,6 +5,8 @@
 
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace tolvane {
 
 RoomFinder::RoomFinder(QObject* parent) : QObject(parent)
