@@ -1,5 +1,6 @@
 #include "net/Finding.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace tolvane::finding {
@@ -13,12 +14,9 @@ QByteArray question() { return kQuestion.toByteArray(); }
 
 QString withoutLineBreaks(QString name)
 {
-    for (QChar& c : name) {
-        const char16_t u = c.unicode();
-        if (u == u'\r' || u == u'\n' || u == u'\u2028' || u == u'\u2029')
-            c = u' ';
-    }
-    return name;
+    // The same breaks, each one blank, as the window takes out of a name before it goes on the wire.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    return name.replace(lineBreak, QStringLiteral(" "));
 }
 
 QString firstCharacters(const QString& text, int n)

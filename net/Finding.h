@@ -30,8 +30,8 @@ QByteArray answer(const QString& name);
 // anything else.
 std::optional<QString> answerName(QByteArrayView datagram);
 
-// A name on one line: CR, LF and the Unicode line and paragraph separators
-// become blanks.
+// A name on one line: CR LF, CR, LF and the Unicode line and paragraph
+// separators each become one blank.
 QString withoutLineBreaks(QString name);
 // The first n characters, a surrogate pair counting as one.
 QString firstCharacters(const QString& text, int n);

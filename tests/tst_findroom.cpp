@@ -145,7 +145,7 @@ void TestFindRoom::answerBytes_data()
     QTest::newRow("empty") << "" << QByteArray("[Room] \r\n");
     QTest::newRow("utf-8") << QStringLiteral("Björk") << QByteArray("[Room] Bj\xC3\xB6rk\r\n");
     QTest::newRow("line breaks") << QStringLiteral("a\rb\nc\r\nd\u2028e\u2029f")
-                                 << QByteArray("[Room] a b c  d e f\r\n");
+                                 << QByteArray("[Room] a b c d e f\r\n");
     QTest::newRow("100 kept") << hundred << "[Room] " + hundred.toUtf8() + "\r\n";
     QTest::newRow("101 cut") << hundred + "b" << "[Room] " + hundred.toUtf8() + "\r\n";
     QTest::newRow("pair is one character")
@@ -289,7 +289,7 @@ void TestFindRoom::hostAnswersOnlyTheQuestion()
     host.view.name = QStringLiteral("Zed\r\nthe second");
     asker.send(finding::question(), 29600);
     QTRY_COMPARE_WITH_TIMEOUT(asker.received.size(), 2, kWait);
-    QCOMPARE(asker.received.at(1), QByteArray("[Room] Zed  the second\r\n"));
+    QCOMPARE(asker.received.at(1), QByteArray("[Room] Zed the second\r\n"));
     // The TCP room is untouched by all this.
     QCOMPARE(host.view.status, QStringList{"Hosting."});
     QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
