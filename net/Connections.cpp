@@ -10,6 +10,7 @@ Connections::Connections(Factory factory, QObject* parent)
     connect(m_member, &SocketControl::CloseEvent, this, &Connections::memberClosed);
     connect(m_member, &SocketControl::Connected, this, &Connections::anyConnected);
     connect(m_member, &SocketControl::ConnectFailed, this, &Connections::memberConnectFailed);
+    connect(m_member, &SocketControl::BytesTaken, this, &Connections::anyBytesTaken);
     m_slots.resize(1, nullptr);
 }
 
@@ -27,6 +28,7 @@ SocketControl& Connections::sckConnection(int i)
         connect(slot, &SocketControl::DataArrival, this, [this, i] { emit slotDataArrival(i); });
         connect(slot, &SocketControl::CloseEvent, this, [this, i] { emit slotClosed(i); });
         connect(slot, &SocketControl::Connected, this, &Connections::anyConnected);
+        connect(slot, &SocketControl::BytesTaken, this, &Connections::anyBytesTaken);
     }
     return *slot;
 }

@@ -50,6 +50,8 @@ signals:
     void memberConnectFailed();
     // Some socket reached State 7.
     void anyConnected();
+    // Some socket's peer took bytes that waited to be sent.
+    void anyBytesTaken();
 
 private:
     const SocketControl* socketOf(int target) const;

@@ -34,8 +34,11 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net, &Connections::slotConnectionRequest, this,
             [this](int i, qintptr id) { m_hosting->onConnectionRequest(i, id); });
     connect(&net, &Connections::slotClosed, this, [this](int i) { m_hosting->onSlotClosed(i); });
-    connect(&net, &Connections::slotDataArrival, this, &Room::onSlotData);
-    connect(&net, &Connections::memberDataArrival, this, &Room::onMemberData);
+    connect(&net, &Connections::slotDataArrival, this, &Room::readSource);
+    connect(&net, &Connections::memberDataArrival, this, [this] { readSource(-1); });
+    connect(&net, &Connections::anyBytesTaken, &queue, &OutgoingQueue::wake);
+    connect(&queue, &OutgoingQueue::sourceDrained, this, &Room::onSourceDrained);
+    connect(&queue, &OutgoingQueue::targetStalled, this, &Room::onTargetStalled);
     connect(&net, &Connections::memberClosed, this, [this] { m_joining->onMemberClosed(); });
     connect(&net, &Connections::memberConnectFailed, this,
             [this] { m_joining->onConnectFailed(); });
@@ -102,7 +105,8 @@ void Room::closeSlot(int i)
     if (slotState(i) != SocketControl::sckClosed)
         net.sckConnection(i).Close();
     queue.dropTarget(Connections::slotTarget(i));
-    m_buffers.remove(i);
+    m_sources.remove(i);
+    queue.forgetSource(i);
 }
 
 void Room::memberLeft(int i)
@@ -118,7 +122,8 @@ void Room::memberLeft(int i)
 void Room::closeMember()
 {
     net.sckConnect().Close();
-    m_buffers.remove(-1);
+    m_sources.remove(-1);
+    queue.forgetSource(-1);
 }
 
 void Room::queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip)
@@ -188,19 +193,80 @@ bool Room::Unload(const std::function<bool()>& confirmExit)
     return true;
 }
 
-void Room::onSlotData(int i)
+void Room::readSource(int source)
 {
-    const QStringList lines = m_buffers[i].feed(net.sckConnection(i).GetData());
-    m_dispatcher->ProcessData(lines, i);
+    auto it = m_sources.find(source);
+    if (it == m_sources.end()) {
+        // The member takes longer lines from its host than the host from members.
+        it = m_sources.insert(source, Source{LineBuffer(source < 0 ? LineBuffer::kMaxLineFromHost
+                                                                   : LineBuffer::kMaxLine),
+                                             {}, 0, false});
+    }
+    // A source over its bound is not read: what it sends waits in its socket,
+    // and once that is full TCP makes the sender wait. Lines taken earlier
+    // are handled before any more are read.
+    if (it->paused || !handleHeld(source))
+        return;
+    SocketControl& socket = source < 0 ? net.sckConnect() : net.sckConnection(source);
+    it->held = it->buffer.feed(socket.GetData());
+    handleHeld(source);
 }
 
-void Room::onMemberData()
+bool Room::handleHeld(int source)
 {
-    auto buffer = m_buffers.find(-1);
-    if (buffer == m_buffers.end())
-        buffer = m_buffers.insert(-1, LineBuffer(LineBuffer::kMaxLineFromHost));
-    const QStringList lines = buffer->feed(net.sckConnect().GetData());
-    m_dispatcher->ProcessData(lines, -1);
+    // Line by line, each handler with its relays to its end, until the source
+    // is over its bound; the rest waits for its lines to drain.
+    for (;;) {
+        const auto it = m_sources.find(source);
+        if (it == m_sources.end())
+            return false; // its connection ended on the way
+        if (queue.overBound(source)) {
+            it->paused = true;
+            return false;
+        }
+        if (it->next >= it->held.size()) {
+            it->held.clear();
+            it->next = 0;
+            return true;
+        }
+        const QString line = std::move(it->held[it->next++]);
+        queue.chargeTo(source);
+        m_dispatcher->processLine(line, source);
+        queue.chargeTo(OutgoingQueue::kNoSource);
+    }
+}
+
+void Room::onSourceDrained(int source)
+{
+    const auto it = m_sources.find(source);
+    if (it == m_sources.end() || !it->paused)
+        return;
+    it->paused = false;
+    // Outside the send step or the close that told it: the held lines first,
+    // then whatever waited in the socket.
+    QMetaObject::invokeMethod(
+        this,
+        [this, source] {
+            const auto again = m_sources.constFind(source);
+            if (again == m_sources.cend() || again->paused)
+                return;
+            const bool connected = source < 0 ? memberConnected() : slotConnected(source);
+            if (connected)
+                readSource(source);
+        },
+        Qt::QueuedConnection);
+}
+
+void Room::onTargetStalled(int target)
+{
+    // A peer that has taken nothing for long with much waiting for it is
+    // treated as gone, just as if it had closed the connection.
+    if (target < 0) {
+        if (memberConnected())
+            m_joining->onMemberClosed();
+    } else if (slotConnected(target)) {
+        m_hosting->onSlotClosed(target);
+    }
 }
 
 } // namespace tolvane

@@ -116,17 +116,40 @@ public:
     // for their CR LF.
     qsizetype pendingBytes(int source) const
     {
-        const auto it = m_buffers.constFind(source);
-        return it == m_buffers.cend() ? 0 : it->pendingBytes();
+        const auto it = m_sources.constFind(source);
+        return it == m_sources.cend() ? 0 : it->buffer.pendingBytes();
+    }
+    // Lines received from a source and not handled yet: it is over its bound.
+    qsizetype heldLines(int source) const
+    {
+        const auto it = m_sources.constFind(source);
+        return it == m_sources.cend() ? 0 : it->held.size() - it->next;
+    }
+    // The room does not read this source until its lines in the queue drain.
+    bool readingPaused(int source) const
+    {
+        const auto it = m_sources.constFind(source);
+        return it != m_sources.cend() && it->paused;
     }
 
 private:
-    void onSlotData(int i);
-    void onMemberData();
+    // What has been received from one source and not yet handled.
+    struct Source {
+        LineBuffer buffer;
+        QStringList held;
+        qsizetype next = 0;
+        bool paused = false;
+    };
+
+    void readSource(int source);
+    // Handles the lines held for the source; true when none is left.
+    bool handleHeld(int source);
+    void onSourceDrained(int source);
+    void onTargetStalled(int target);
 
     QString m_preferencesPath;
     QTimer m_quitTimer;
-    QHash<int, LineBuffer> m_buffers; // by source: slot index, -1 for the member socket
+    QHash<int, Source> m_sources; // by source: slot index, -1 for the member socket
     std::unique_ptr<Hosting> m_hosting;
     std::unique_ptr<Joining> m_joining;
     std::unique_ptr<Kicking> m_kicking;

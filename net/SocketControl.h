@@ -66,6 +66,9 @@ signals:
     // the peer's machine refused or could not be reached, or nothing answered
     // in time. State() is sckError and lastError() says why.
     void ConnectFailed();
+    // The operating system took bytes that were waiting to be sent, so the
+    // send timer may pass lines on again. Not a room event either.
+    void BytesTaken();
 
 protected:
     void setLastError(const QString& error) { m_lastError = error; }

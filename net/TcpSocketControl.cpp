@@ -140,9 +140,14 @@ void TcpSocketControl::Accept(qintptr requestId)
 void TcpSocketControl::adopt(QTcpSocket* socket)
 {
     socket->setParent(this);
+    socket->setReadBufferSize(kReadBufferBytes);
     m_socket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &SocketControl::DataArrival);
     connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        m_lastTaken.start();
+        emit BytesTaken();
+    });
 }
 
 void TcpSocketControl::onPeerClosed()
@@ -177,7 +182,7 @@ bool TcpSocketControl::Connect(const QString& host)
         return false;
     }
     const quint64 attempt = ++m_attempt;
-    m_socket = socket;
+    adopt(socket);
     connect(socket, &QTcpSocket::connected, this, [this] {
         if (m_state != sckConnecting)
             return;
@@ -187,8 +192,6 @@ bool TcpSocketControl::Connect(const QString& host)
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, attempt] {
         failAttempt(attempt, socket->errorString());
     });
-    connect(socket, &QTcpSocket::readyRead, this, &SocketControl::DataArrival);
-    connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
     QTimer::singleShot(connectTimeout, socket, [this, attempt] {
         failAttempt(attempt, tr("The host did not answer within %1 s.")
                                  .arg(double(connectTimeout.count()) / 1000.0));
@@ -262,21 +265,19 @@ void TcpSocketControl::SendData(const QString& text)
 {
     if (!m_socket || m_state != sckConnected)
         return;
+    if (m_socket->bytesToWrite() == 0)
+        m_lastTaken.start();
     m_socket->write(text.toUtf8());
-    if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
-        // The peer stopped reading: treat it as gone, like a peer that closed.
-        // Deferred, so the close is handled outside the send step that got here.
-        QPointer<QTcpSocket> socket = m_socket;
-        QTimer::singleShot(0, this, [socket] {
-            if (socket)
-                socket->abort();
-        });
-    }
 }
 
 qint64 TcpSocketControl::unsentBytes() const
 {
     return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
+qint64 TcpSocketControl::stalledMs() const
+{
+    return unsentBytes() > 0 && m_lastTaken.isValid() ? m_lastTaken.elapsed() : 0;
 }
 
 QByteArray TcpSocketControl::GetData()

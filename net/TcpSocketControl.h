@@ -2,6 +2,7 @@
 
 #include "net/SocketControl.h"
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <functional>
 
@@ -28,10 +29,11 @@ public:
     void SendData(const QString& text) override;
     QByteArray GetData() override;
     qint64 unsentBytes() const override;
+    qint64 stalledMs() const override;
 
-    // Unsent bytes one connection may hold before the peer counts as gone: a
-    // member that never reads must not make the host's memory grow without bound.
-    static constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
+    // At most this much received is held in the socket: a room that does not
+    // read a peer for a while leaves the rest to TCP, which makes it wait.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     // Looks a host name up for Connect and calls done with the answer, unless
     // context is gone by then. Empty: QHostInfo::lookupHost. Tests put a
@@ -54,6 +56,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     qint16 m_state = sckClosed;
     quint64 m_attempt = 0; // tells a late refusal from one of an earlier attempt
+    QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
 };
 
 } // namespace tolvane

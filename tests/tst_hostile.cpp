@@ -114,13 +114,14 @@ private slots:
     void garbageOnMember();
     void connectAndDropOnHost();
     void connectAndDropOnMember();
+    void floodOnHost_data();
     void floodOnHost();
     void floodOnMember();
     void neverReadsOnHost();
     void neverReadsOnMember();
 
     // Faults the hostile peers and the fuzzer found.
-    void leavingWithALongQueue();
+    void floodFromOneSlotIsPaced();
     void characterAfterTheTagGoesWhole_data();
     void characterAfterTheTagGoesWhole();
     void lineAtTheBoundSplitAtItsLineEnd_data();
@@ -272,73 +273,107 @@ void tst_Hostile::connectAndDropOnHost()
              (kCycles + 1) / 3);
 }
 
+void tst_Hostile::floodOnHost_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<int>("lines");
+    // How many of them the host takes before the peer leaves; all when 0.
+    QTest::addColumn<int>("until");
+    QTest::newRow("100,000 chat lines") << 4 << QByteArray("[Message] Flood: ") << 100000 << 0;
+    QTest::newRow("20,000 renames") << 4 << QByteArray("[Change Name] Flood ") << 20000 << 0;
+    // Each one costs the host a roster line for every slot, for the sender.
+    QTest::newRow("2,000 joins, 1,000 slots") << 1000 << QByteArray("[Joined] Flood ") << 2000 << 150;
+}
+
+// One member floods the host with a line the host answers or relays. The
+// host takes the flood no faster than the room carries it: its queue stays
+// small, Ann and Bob go on chatting while it lasts, nobody is cut off, and
+// everything the host took reaches the others in order.
 void tst_Hostile::floodOnHost()
 {
-    HostedRoom r(26100);
+    QFETCH(int, slotCount);
+    QFETCH(QByteArray, tag);
+    QFETCH(int, lines);
+    QFETCH(int, until);
+
+    static quint16 port = 24000;
+    port += 1100;
+    HostedRoom r(port, slotCount);
     QVERIFY2(r.open(), qPrintable(r.failure));
     int slot = -1;
     auto raw = r.connectRaw(&slot);
     QVERIFY2(raw, qPrintable(r.failure));
-    QVERIFY(writeAll(*raw, "[Joined] Flood\r\n"));
+    QVERIFY(writeAll(*raw, "[Joined] Raw\r\n"));
     QVERIFY(r.settle());
-
     Room& host = *r.host.room;
-    int peakQueue = 0;
-    qsizetype maxPending = 0;
-    connect(&host.net, &Connections::slotDataArrival, this, [&](int i) {
-        peakQueue = qMax(peakQueue, host.queue.size());
-        if (i == slot)
-            maxPending = qMax(maxPending, host.pendingBytes(slot));
-    });
 
-    constexpr int kLines = 100000;
     QByteArray flood;
-    for (int i = 0; i < kLines; ++i)
-        flood += "[Message] Flood: " + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < lines; ++i)
+        flood += tag + QByteArray::number(i) + "\r\n";
+    raw->write(flood);
+    const QString last = QString::fromUtf8(tag.mid(tag.indexOf("] ") + 2)) + QString::number(lines - 1);
+    const auto floodTaken = [&] {
+        if (tag.startsWith("[Message]"))
+            return r.host.view.transcript.size() > 0 && r.host.view.transcript.last() == last;
+        if (tag.startsWith("[Change Name]"))
+            return host.roster.row(slot) == last;
+        return startingWith(r.host.view.status, QStringLiteral("Flood ")).size() >= until;
+    };
+
+    // The host's queue is sent faster than the tick, one line per send step as
+    // always, to keep the test short.
+    int peakQueue = 0;
+    qsizetype peakHeld = 0;
+    qsizetype maxPending = 0;
+    int probe = 0;
+    int heardDuringFlood = 0;
+    QString said = r.ann.say(QStringLiteral("probe %1").arg(probe));
     QElapsedTimer clock;
     clock.start();
-    raw->write(flood);
-    // While the host takes the flood, Ann's line must still get through.
-    const QString probe = r.ann.say(QStringLiteral("probe"));
-    QVERIFY(waitFor([&] { return r.host.view.transcript.contains(probe); }, 60000));
-    const qint64 probeMs = clock.elapsed();
-    const QString last = QStringLiteral("Flood: %1").arg(kLines - 1);
-    QVERIFY(waitFor([&] { return r.host.view.transcript.contains(last); }, 120000));
-    const qint64 takenMs = clock.elapsed();
-    peakQueue = qMax(peakQueue, host.queue.size());
-
-    // The queue's own pace: one line per tick, watched over 2,000 lines.
-    const int before = host.queue.size();
-    QElapsedTimer drain;
-    drain.start();
-    QVERIFY(waitFor([&] { return host.queue.size() <= before - 2000; }, 60000));
-    const int drained = before - host.queue.size();
-    const double perSecond = drained * 1000.0 / double(qMax<qint64>(1, drain.elapsed()));
-    qInfo("flood of %d lines: host took it in %lld ms (Ann's probe after %lld ms); queue peaked at %d "
-          "lines; drains at %.0f lines/s, so about %.0f s in all",
-          kLines, takenMs, probeMs, peakQueue, perSecond, perSecond > 0 ? before / perSecond : 0.0);
-
-    // The rest is sent faster than the tick, one line per send step as
-    // always, to keep the test short; TOLVANE_FULL_DRAIN=1 waits for the
-    // tick instead and says how long the whole drain took.
-    if (qEnvironmentVariableIsSet("TOLVANE_FULL_DRAIN")) {
-        QVERIFY(waitFor([&] { return host.queue.isEmpty(); }, 1200000));
-        qInfo("the whole flood drained %lld ms after the host took it", drain.elapsed());
-    }
-    while (!host.queue.isEmpty()) {
-        for (int i = 0; i < 200 && host.queue.sendStep(); ++i) {
-        }
+    while (!floodTaken()) {
+        QVERIFY2(clock.elapsed() < 120000, "the host did not take the flood");
+        QVERIFY2(host.slotConnected(slot), "the flooding member was cut off");
+        for (int i = 0; i < 100 && host.queue.sendStep(); ++i)
+            peakQueue = qMax(peakQueue, host.queue.size());
+        raw->readAll();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        peakQueue = qMax(peakQueue, host.queue.size());
+        peakHeld = qMax(peakHeld, host.heldLines(slot));
+        maxPending = qMax(maxPending, host.pendingBytes(slot));
+        if (r.bob.view.transcript.contains(said)) {
+            ++heardDuringFlood;
+            said = r.ann.say(QStringLiteral("probe %1").arg(++probe));
+        }
     }
+    qInfo("flood of %d lines: host took it in %lld ms; Bob heard %d of Ann's lines meanwhile; the queue "
+          "peaked at %d lines, %lld lines held back",
+          until ? until : lines, clock.elapsed(), heardDuringFlood, peakQueue, peakHeld);
+    QVERIFY2(heardDuringFlood >= 3, qPrintable(QString::number(heardDuringFlood)));
+    QVERIFY2(peakQueue <= slotCount + 2 * OutgoingQueue::kSourceLines + 16, qPrintable(QString::number(peakQueue)));
+    // What the host holds back is what it took in one read of the socket.
+    QVERIFY(peakHeld * (tag.size() + 2) <= TcpSocketControl::kReadBufferBytes + kHeldFromMember);
+    QVERIFY2(maxPending <= kHeldFromMember, qPrintable(QString::number(maxPending)));
+    if (until)
+        raw->abort();
     QVERIFY(r.settle(120000));
 
-    QStringList expected;
-    for (int i = 0; i < kLines; ++i)
-        expected.append(QStringLiteral("Flood: %1").arg(i));
-    QVERIFY(startingWith(r.host.view.transcript, QStringLiteral("Flood: ")) == expected);
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
-    QVERIFY2(maxPending <= kHeldFromMember, qPrintable(QString::number(maxPending)));
+    QVERIFY(r.ann.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.bob.room->roster.rows() == host.roster.rows());
+    QVERIFY(host.slotConnected(0) && host.slotConnected(1));
+    if (tag.startsWith("[Message]")) {
+        QStringList expected;
+        for (int i = 0; i < lines; ++i)
+            expected.append(QStringLiteral("Flood: %1").arg(i));
+        QVERIFY(startingWith(r.host.view.transcript, QStringLiteral("Flood: ")) == expected);
+    }
+    if (until) {
+        // Ann heard of every join the host took, in order.
+        const QStringList joins = startingWith(r.host.view.status, QStringLiteral("Flood "));
+        QVERIFY(startingWith(r.ann.view.status, QStringLiteral("Flood ")).mid(0, joins.size()) == joins);
+    }
 }
 
 void tst_Hostile::neverReadsOnHost()
@@ -356,43 +391,42 @@ void tst_Hostile::neverReadsOnHost()
     QVERIFY(socket);
     const QString target = Connections::slotTarget(slot);
     qint64 peakUnsent = 0;
-    qint64 sentToSloth = 0;
-    connect(&host.queue, &OutgoingQueue::lineSent, this, [&](const QString& to, const QString& text) {
-        if (to != target)
-            return;
-        sentToSloth += text.size() + 2;
-        peakUnsent = qMax(peakUnsent, socket->unsentBytes());
+    connect(&host.queue, &OutgoingQueue::lineSent, this, [&](const QString& to, const QString&) {
+        if (to == target)
+            peakUnsent = qMax(peakUnsent, socket->unsentBytes());
     });
 
-    // Ann talks in long lines until the host gives up on the peer that never
-    // reads; the operating system's buffers take a few MiB first.
+    // Ann talks in long lines. The operating system's buffers take a few MiB,
+    // then the host keeps the lines for the peer in its queue; past 4 MiB it
+    // waits 10 s for the peer to take something, then gives it up.
     const QString text = QString(64 * 1024, u's');
-    int batches = 0;
-    while (host.slotConnected(slot) && batches < 100) {
+    int said = 0;
+    bool gaveUp = false;
+    while (!gaveUp && said < 16 * 200) {
         QStringList batch;
         for (int i = 0; i < 16; ++i)
-            batch.append(QStringLiteral("%1 %2").arg(batches * 16 + i).arg(text));
+            batch.append(QStringLiteral("%1 %2").arg(said++).arg(text));
         r.ann.room->chat().Send(batch.join(u'\n'));
-        ++batches;
-        QVERIFY(waitFor([&] { return r.ann.room->queue.isEmpty(); }, 60000));
-        QVERIFY(waitFor([&] { return !host.slotConnected(slot) || host.queue.isEmpty(); }, 60000));
+        // Bob goes on hearing Ann while the peer holds its lines up.
+        const QString lastSaid = QStringLiteral("Ann: %1 ").arg(said - 1);
+        QVERIFY(waitFor([&] {
+            gaveUp = !host.slotConnected(slot);
+            return gaveUp || (!r.bob.view.transcript.isEmpty() && r.bob.view.transcript.last().startsWith(lastSaid));
+        }, 60000));
+        if (host.queue.waitingChars(target) > OutgoingQueue::kNonReaderBytes)
+            gaveUp = waitFor([&] { return !host.slotConnected(slot); }, 30000);
     }
-    qInfo("never-reading peer: dropped after %lld bytes queued to it; its unsent bytes peaked at %lld",
-          sentToSloth, peakUnsent);
-    QVERIFY2(!host.slotConnected(slot), "the host still holds the connection of a peer that never reads");
-    QVERIFY(peakUnsent <= TcpSocketControl::kMaxUnsentBytes + text.size() + 64);
-    // Handled like a peer that closed: it has left, listening goes on.
-    QCOMPARE(host.roster.row(slot), QStringLiteral("[Open]"));
-    QVERIFY(r.host.view.status.contains(QStringLiteral("Sloth disconnected.")));
+    qInfo("never-reading peer: given up after %d long lines; its unsent bytes peaked at %lld", said, peakUnsent);
+    QVERIFY2(gaveUp, "the host still holds the connection of a peer that never reads");
+    QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
+    // Handled like a peer that closed.
     QVERIFY(r.listeningPort() != 0);
-    QVERIFY(host.queue.isEmpty() || !host.queue.target(0).endsWith(QStringLiteral("(%1)").arg(slot)));
+    QCOMPARE(host.queue.waitingChars(target), 0);
 
     QVERIFY(r.settle(120000));
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
-    // Bob heard every long line of Ann's and her settling line.
-    QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Ann: ")).size(),
-             batches * 16 + 1);
+    QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Ann: ")).size(), said + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -606,33 +640,35 @@ void tst_Hostile::neverReadsOnMember()
     auto* socket = qobject_cast<TcpSocketControl*>(&room.net.sckConnect());
     QVERIFY(socket);
     qint64 peakUnsent = 0;
-    qint64 sent = 0;
-    connect(&room.queue, &OutgoingQueue::lineSent, this, [&](const QString&, const QString& text) {
-        sent += text.size() + 2;
-        peakUnsent = qMax(peakUnsent, socket->unsentBytes());
-    });
+    connect(&room.queue, &OutgoingQueue::lineSent, this,
+            [&] { peakUnsent = qMax(peakUnsent, socket->unsentBytes()); });
     const QString text = QString(64 * 1024, u's');
-    for (int batch = 0; room.memberConnected() && batch < 100; ++batch) {
+    const QString target = Connections::memberTarget();
+    // Mia talks until more than 4 MiB wait for a host that never reads.
+    for (int batch = 0; room.memberConnected() && batch < 200; ++batch) {
         for (int i = 0; i < 16; ++i)
             mia.say(text);
-        QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue.isEmpty(); }, 60000));
+        if (room.queue.waitingChars(target) > OutgoingQueue::kNonReaderBytes)
+            break;
+        QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue.isEmpty() || socket->stalledMs() > 500; },
+                        60000));
     }
-    qInfo("host that never reads: member gave up after %lld bytes; its unsent bytes peaked at %lld", sent,
-          peakUnsent);
-    QVERIFY2(!room.memberConnected(), "the member still holds a connection its host never reads");
-    QVERIFY(peakUnsent <= TcpSocketControl::kMaxUnsentBytes + text.size() + 64);
+    QVERIFY(waitFor([&] { return !room.memberConnected(); }, 30000));
+    qInfo("host that never reads: its unsent bytes peaked at %lld", peakUnsent);
+    QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
     // Handled like the host closing: the member's window is reset.
     QVERIFY(waitFor([&] { return !room.bConnected(); }, 10000));
     QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
     QCOMPARE(room.roster.count(), 0);
+    QVERIFY(room.queue.isEmpty());
 }
 
 // ---------------------------------------------------------------------------
 // Faults the hostile peers and the fuzzer found.
 
-// Closing a slot drops its waiting lines. That used to take time quadratic in
-// the queue's length, which froze the host when a member left during a flood.
-void tst_Hostile::leavingWithALongQueue()
+// A flood from one slot over scripted sockets: the host handles it a bound at
+// a time, every line in order, and dropping a leaving member's lines is cheap.
+void tst_Hostile::floodFromOneSlotIsPaced()
 {
     Settings settings;
     settings.lFirstLocalPort = 43000;
@@ -656,15 +692,31 @@ void tst_Hostile::leavingWithALongQueue()
     for (int i = 0; i < kLines; ++i)
         flood += "[Message] F: " + QByteArray::number(i) + "\r\n";
     slot(2).arrive(flood);
-    QCOMPARE(host.queue.size(), 2 * kLines);
-    slot(1).peerCloses();
-    QCOMPARE(host.queue.size(), kLines);
-    while (host.queue.sendStep()) {
+    QVERIFY(host.readingPaused(2));
+    QVERIFY(host.queue.size() <= OutgoingQueue::kSourceLines + 2);
+    QVERIFY(host.heldLines(2) > kLines / 2);
+
+    int peak = 0;
+    bool left = false;
+    while (host.heldLines(2) > 0 || !host.queue.isEmpty()) {
+        if (!host.queue.sendStep())
+            QCoreApplication::processEvents();
+        peak = qMax(peak, host.queue.size());
+        if (!left && view.transcript.size() > kLines / 2) {
+            // Slot 1's member leaves halfway: its lines go at once, slot 0's stay.
+            slot(1).peerCloses();
+            left = true;
+            QVERIFY(host.queue.entries().size() == host.queue.size());
+        }
     }
+    QVERIFY2(peak <= OutgoingQueue::kSourceLines + 2, qPrintable(QString::number(peak)));
+    QCOMPARE(view.transcript.size(), kLines);
     QCOMPARE(slot(0).sent.size(), kLines + 1); // after its "[Host]" greeting
     for (int i = 0; i < kLines; ++i)
         QCOMPARE(slot(0).sent.at(i + 1), QStringLiteral("[Message] F: %1\r\n").arg(i));
-    QCOMPARE(slot(1).sent.size(), 1);
+    QVERIFY(slot(1).sent.size() < kLines / 2 + 2);
+    QVERIFY(!host.readingPaused(2));
+    QVERIFY(slot(2).State() == SocketControl::sckConnected);
 }
 
 void tst_Hostile::characterAfterTheTagGoesWhole_data()

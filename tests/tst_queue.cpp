@@ -31,13 +31,7 @@ struct Fixture {
     ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(net.sckConnection(i)); }
     void connectSlot(int i) { slot(i).state = SocketControl::sckConnected; }
 
-    Entries entries() const
-    {
-        Entries out;
-        for (int i = 0; i < queue.size(); ++i)
-            out.append({queue.text(i), queue.target(i)});
-        return out;
-    }
+    Entries entries() const { return queue.entries(); }
 };
 
 QString slotTarget(int i) { return Connections::slotTarget(i); }

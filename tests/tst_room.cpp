@@ -83,8 +83,8 @@ struct ScriptedRoom {
     QStringList queued() const
     {
         QStringList out;
-        for (int i = 0; i < room->queue.size(); ++i)
-            out.append(entry(room->queue.target(i), room->queue.text(i)));
+        for (const auto& [text, target] : room->queue.entries())
+            out.append(entry(target, text));
         return out;
     }
 
@@ -1352,9 +1352,9 @@ void TestRoom::sendSplitsLines()
     QCOMPARE(r.queued(), expected);
     QCOMPARE(r.view.transcript, lines);
     // No queued text holds a line break.
-    for (int i = 0; i < r.room->queue.size(); ++i) {
-        QVERIFY(!r.room->queue.text(i).contains(u'\r'));
-        QVERIFY(!r.room->queue.text(i).contains(u'\n'));
+    for (const auto& [text, target] : r.room->queue.entries()) {
+        QVERIFY(!text.contains(u'\r'));
+        QVERIFY(!text.contains(u'\n'));
     }
 }
 

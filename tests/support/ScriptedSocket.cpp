@@ -75,4 +75,11 @@ void ScriptedSocket::failAttempt(const QString& reason)
     emit ConnectFailed();
 }
 
+void ScriptedSocket::peerTakes()
+{
+    unsent = 0;
+    stalled = 0;
+    emit BytesTaken();
+}
+
 } // namespace tolvane::test

@@ -24,6 +24,8 @@ public:
     bool Connect(const QString& host) override;
     void SendData(const QString& text) override { sent.append(text); }
     QByteArray GetData() override;
+    qint64 unsentBytes() const override { return unsent; }
+    qint64 stalledMs() const override { return stalled; }
 
     // Test side.
     qint16 state = sckClosed;
@@ -36,6 +38,9 @@ public:
     QStringList sent;
     QStringList calls; // "Close", "Listen 600", "Connect host 700->600", "Accept 5"
     QByteArray incoming;
+    // What the operating system holds unsent, and for how long none was taken.
+    qint64 unsent = 0;
+    qint64 stalled = 0;
 
     // Raise the events a real socket would.
     void peerConnects();          // a pending attempt reaches State 7
@@ -44,6 +49,7 @@ public:
     void peerCloses();
     // The pending attempt fails after Connect returned, for the reason given.
     void failAttempt(const QString& reason = QStringLiteral("Connection refused"));
+    void peerTakes(); // the peer took everything unsent
 };
 
 // A factory that keeps every socket it made, in creation order; the first one
