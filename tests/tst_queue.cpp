@@ -60,6 +60,12 @@ private slots:
     void timerDrainsTheQueue();
     void timerRestsWhileNothingCanBeSent();
     void timerWakesOnAppend();
+    void targetsTakeTurns();
+    void fullSocketIsPassedOver();
+    void sourceOverItsBound();
+    void fullPeerCountsOnlyPastTheNonReaderBound();
+    void nonReaderIsGivenUp_data();
+    void nonReaderIsGivenUp();
 };
 
 void TestQueue::targetNames()
@@ -328,6 +334,142 @@ void TestQueue::timerWakesOnAppend()
     QTRY_VERIFY_WITH_TIMEOUT(!f.queue.timerActive(), 10000);
     f.queue.append(QStringLiteral("second"), slotTarget(0));
     QTRY_COMPARE_WITH_TIMEOUT(f.slot(0).sent, (QStringList{"first\r\n", "second\r\n"}), 10000);
+}
+
+void TestQueue::targetsTakeTurns()
+{
+    Fixture f;
+    f.connectSlot(0);
+    f.connectSlot(1);
+    f.member().state = SocketControl::sckConnected;
+    for (const char* text : {"0a", "0b", "0c"})
+        f.queue.append(QString::fromLatin1(text), slotTarget(0));
+    for (const char* text : {"1a", "1b"})
+        f.queue.append(QString::fromLatin1(text), slotTarget(1));
+    f.queue.append(QStringLiteral("ma"), kMember);
+
+    QStringList order;
+    connect(&f.queue, &OutgoingQueue::lineSent, [&](const QString&, const QString& text) { order.append(text); });
+    while (f.queue.sendStep()) {
+    }
+    // A long backlog for slot 0 does not hold up slot 1 or the member socket.
+    QCOMPARE(order, (QStringList{"0a", "1a", "ma", "0b", "1b", "0c"}));
+    QCOMPARE(f.slot(0).sent, (QStringList{"0a\r\n", "0b\r\n", "0c\r\n"}));
+}
+
+void TestQueue::fullSocketIsPassedOver()
+{
+    Fixture f;
+    f.connectSlot(0);
+    f.connectSlot(1);
+    f.slot(0).unsent = OutgoingQueue::kBusyBytes + 1;
+    f.queue.append(QStringLiteral("for 0"), slotTarget(0));
+    f.queue.append(QStringLiteral("for 1"), slotTarget(1));
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.slot(1).sent, QStringList{"for 1\r\n"}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.queue.timerActive(), 10000);
+    QVERIFY(f.slot(0).sent.isEmpty());
+    // At the limit the socket takes lines again; its peer taking bytes wakes the timer.
+    f.slot(0).unsent = OutgoingQueue::kBusyBytes;
+    QObject::connect(&f.net, &Connections::anyBytesTaken, &f.queue, &OutgoingQueue::wake);
+    emit f.slot(0).BytesTaken();
+    QTRY_COMPARE_WITH_TIMEOUT(f.slot(0).sent, QStringList{"for 0\r\n"}, 10000);
+}
+
+void TestQueue::sourceOverItsBound()
+{
+    Fixture f;
+    f.connectSlot(0);
+    f.connectSlot(1);
+    QSignalSpy drained(&f.queue, &OutgoingQueue::sourceDrained);
+    f.queue.chargeTo(2);
+    for (int i = 0; i < OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("x"), slotTarget(i % 2));
+    QVERIFY(!f.queue.overBound(2));
+    f.queue.append(QStringLiteral("one more"), slotTarget(0));
+    f.queue.chargeTo(OutgoingQueue::kNoSource);
+    // The user's own lines count against nobody.
+    for (int i = 0; i < 3 * OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("own"), slotTarget(1));
+    QVERIFY(f.queue.overBound(2));
+    QVERIFY(!f.queue.overBound(1));
+
+    // Told once, when half of its lines are left.
+    while (drained.isEmpty() && f.queue.sendStep()) {
+    }
+    QCOMPARE(drained.count(), 1);
+    QCOMPARE(drained.at(0).at(0).toInt(), 2);
+    QVERIFY(!f.queue.overBound(2));
+    while (f.queue.sendStep()) {
+    }
+    QCOMPARE(drained.count(), 1);
+
+    // A source whose connection ended is not told, and whoever comes next on
+    // its slot starts afresh.
+    f.queue.chargeTo(2);
+    for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("y"), slotTarget(0));
+    QVERIFY(f.queue.overBound(2));
+    f.queue.forgetSource(2);
+    QVERIFY(!f.queue.overBound(2));
+    f.queue.chargeTo(2);
+    f.queue.append(QStringLiteral("new peer"), slotTarget(1));
+    QVERIFY(!f.queue.overBound(2));
+    f.queue.chargeTo(OutgoingQueue::kNoSource);
+    while (f.queue.sendStep()) {
+    }
+    QCOMPARE(drained.count(), 1);
+}
+
+void TestQueue::fullPeerCountsOnlyPastTheNonReaderBound()
+{
+    Fixture f;
+    f.connectSlot(0);
+    f.connectSlot(1);
+    f.slot(1).unsent = OutgoingQueue::kBusyBytes + 1;
+    f.queue.chargeTo(3);
+    // Slot 1 takes nothing: what waits for it does not stop slot 3 being read.
+    for (int i = 0; i < 4 * OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("x"), slotTarget(1));
+    QVERIFY(!f.queue.overBound(3));
+    // Past the non-reader bound it counts again, until the peer is given up.
+    f.queue.append(QString(OutgoingQueue::kNonReaderBytes, u'z'), slotTarget(1));
+    QVERIFY(f.queue.overBound(3));
+    f.queue.dropTarget(slotTarget(1));
+    QVERIFY(!f.queue.overBound(3));
+}
+
+void TestQueue::nonReaderIsGivenUp_data()
+{
+    QTest::addColumn<qint64>("unsent");
+    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<qint64>("stalledMs");
+    QTest::addColumn<bool>("givenUp");
+    const qint64 bound = OutgoingQueue::kNonReaderBytes;
+    const qint64 busy = OutgoingQueue::kBusyBytes + 1;
+    QTest::newRow("over 4 MiB, nothing taken for 10 s") << busy << bound << qint64(10000) << true;
+    QTest::newRow("over 4 MiB, took something 9.9 s ago") << busy << bound << qint64(9900) << false;
+    QTest::newRow("at 4 MiB, nothing taken for a minute") << busy << bound - busy << qint64(60000) << false;
+    QTest::newRow("socket not full") << qint64(10) << bound << qint64(60000) << false;
+}
+
+void TestQueue::nonReaderIsGivenUp()
+{
+    QFETCH(qint64, unsent);
+    QFETCH(qint64, queued);
+    QFETCH(qint64, stalledMs);
+    QFETCH(bool, givenUp);
+    Fixture f;
+    f.connectSlot(5);
+    f.slot(5).unsent = unsent;
+    f.slot(5).stalled = stalledMs;
+    // queued counts the line end too.
+    f.queue.append(QString(queued - 2, u'q'), slotTarget(5));
+    QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
+    f.queue.checkStalled();
+    QCOMPARE(stalled.count(), givenUp ? 1 : 0);
+    if (givenUp)
+        QCOMPARE(stalled.at(0).at(0).toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestQueue)
