@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
