@@ -3,7 +3,8 @@
 // slots or of a connected member, with scripted sockets and no window.
 //
 // Input layout (every read past the end gives zero):
-//   byte 0      bit 0: 0 hosting, 1 member; bits 1-3: slots - 1 (1 to 8)
+//   byte 0      bit 0: 0 hosting, 1 member; bits 1-3: slots - 1 (1 to 8);
+//               bit 4: the send queue alone instead (see fuzzQueue below)
 //   byte 1      hosting: which slots stay connected (bit k for slot k); the
 //               others were accepted and their peers closed again
 //   then ops, each one byte o, by o % 8:
@@ -36,6 +37,7 @@
 #include "net/Room.h"
 #include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
+#include "protocol/OutgoingQueue.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedSocket.h"
 
@@ -46,6 +48,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <vector>
 
 using namespace tolvane;
 using tolvane::test::ScriptedFactory;
@@ -120,6 +124,261 @@ void connectListeningSlot(Room& room)
     }
 }
 
+
+// The send queue on its own, fed by a small room of its own: sources whose
+// received lines queue lines for any targets, peers that stop and start
+// reading, connections that end and are made again on the same slot.
+// Checked: a line reaches only the connection it was queued for, and each
+// connection gets its lines in the order they were queued; the queue's count
+// of what a source has waiting agrees with the lines themselves, so it pauses
+// a source past its bound and lets it go only at half; a peer is given up only
+// past the non-reader rule; and once every peer reads, everything drains.
+//
+// Ops, each one byte o (t = (o / 8) % targets, where target 0 is the member
+// socket and k the slot k - 1; a source is named the same way), by o % 8:
+//   0, 1    the room handles a line from source t (skipped while it is paused
+//           or closed): next byte b, lines for (b % 8) + 1 targets from t + 1
+//           on that are connected, each of length byte * 16 (b bit 3: 256 Ki
+//           characters instead, up to 32 Mi in all); b bit 4: one line for
+//           every connected target but t
+//   2       2 + o / 8 runs of the send step
+//   3       the peer of t stops reading (its socket keeps what it is sent)
+//   4       the peer of t reads again (its socket empties)
+//   5       the connection of t ends; if it had ended, a new one is made
+//   6       a line of the user's own for t (if connected), length byte * 16,
+//           at the end (o bit 6 clear) or at the front
+//   7       the non-reader watch runs, with every full socket stalled 10 s
+class FuzzOutlet : public Outlet {
+public:
+    struct Peer {
+        bool connected = true;
+        bool reading = true;
+        int epoch = 0;
+        qint64 unsent = 0;
+        qint64 lastOrder = -1; // of the last line this connection got
+        qint64 waitingChars = 0;
+    };
+    struct Line {
+        int target = 0;
+        int epoch = 0;
+        int source = OutgoingQueue::kNoSource;
+        int sourceEpoch = 0;
+        qint64 order = 0; // -1: put at the front
+        qint64 chars = 0;
+    };
+
+    explicit FuzzOutlet(int targets) : peers(size_t(targets)) {}
+
+    static int index(int target) { return target + 1; }
+    Peer& peer(int target) { return peers[size_t(index(target))]; }
+    const Peer& peer(int target) const { return peers[size_t(index(target))]; }
+
+    bool isConnected(int target) const override
+    {
+        return index(target) >= 0 && size_t(index(target)) < peers.size() && peer(target).connected;
+    }
+    void send(int target, const QString& text) override
+    {
+        if (!isConnected(target))
+            fail("sent a line on a closed socket");
+        const auto it = waiting.find(QStringView(text).left(text.indexOf(u' ')).toLongLong());
+        if (it == waiting.end())
+            fail("sent a line that was not waiting");
+        const Line line = it->second;
+        forget(it);
+        Peer& p = peer(target);
+        if (line.target != target || line.epoch != p.epoch)
+            fail("sent a line to a connection it was not queued for");
+        if (line.order >= 0) {
+            if (line.order <= p.lastOrder)
+                fail("a connection's lines left out of order");
+            p.lastOrder = line.order;
+        }
+        if (!p.reading)
+            p.unsent += text.size();
+        ++sent;
+    }
+    qint64 unsentBytes(int target) const override { return peer(target).unsent; }
+    qint64 stalledMs(int target) const override
+    {
+        return peer(target).unsent > 0 ? OutgoingQueue::kNonReaderMs : 0;
+    }
+
+    void add(qint64 id, const Line& line)
+    {
+        waiting[id] = line;
+        peer(line.target).waitingChars += line.chars;
+    }
+    void forget(std::map<qint64, Line>::iterator it)
+    {
+        peer(it->second.target).waitingChars -= it->second.chars;
+        waiting.erase(it);
+    }
+    // The lines of a connection that ended.
+    void forgetTarget(int target)
+    {
+        std::erase_if(waiting, [&](const auto& e) { return e.second.target == target; });
+        peer(target).waitingChars = 0;
+    }
+    qint64 waitingChars(int target) const { return peer(target).waitingChars; }
+    // The queue's rule for a peer whose socket is full but not past the
+    // non-reader bound: its lines count against nobody yet.
+    bool forgiven(int target) const
+    {
+        return isConnected(target) && peer(target).unsent > OutgoingQueue::kBusyBytes
+            && peer(target).unsent + waitingChars(target) <= OutgoingQueue::kNonReaderBytes;
+    }
+    // What the source's current connection has waiting, as the queue should count it.
+    std::pair<qint64, qint64> counted(int source, int sourceEpoch) const
+    {
+        std::vector<bool> skip(peers.size());
+        for (size_t i = 0; i < peers.size(); ++i)
+            skip[i] = forgiven(int(i) - 1);
+        qint64 lines = 0;
+        qint64 chars = 0;
+        for (const auto& [id, line] : waiting) {
+            if (line.source == source && line.sourceEpoch == sourceEpoch && !skip[size_t(index(line.target))]) {
+                ++lines;
+                chars += line.chars;
+            }
+        }
+        return {lines, chars};
+    }
+
+    std::vector<Peer> peers;
+    std::map<qint64, Line> waiting; // by id, the first word of the text
+    qint64 sent = 0;
+};
+
+void fuzzQueue(Input& in, int targetTotal)
+{
+    FuzzOutlet outlet(targetTotal);
+    OutgoingQueue queue(outlet);
+    const auto nameOf = [](int target) {
+        return target < 0 ? OutgoingQueue::memberTarget() : OutgoingQueue::slotTarget(target);
+    };
+    std::set<int> paused;
+    qint64 nextId = 0;
+    qint64 nextOrder = 0;
+    qint64 longBudget = 32 * 1024 * 1024;
+
+    QObject::connect(&queue, &OutgoingQueue::sourceDrained, [&](int source) {
+        if (!paused.erase(source))
+            fail("let a source go that was not paused");
+        const auto [lines, chars] = outlet.counted(source, outlet.peer(source).epoch);
+        if (lines > OutgoingQueue::kSourceLines / 2 || chars > OutgoingQueue::kSourceChars / 2)
+            fail("let a source go before its lines drained to half");
+    });
+    const auto close = [&](int target) {
+        FuzzOutlet::Peer& p = outlet.peer(target);
+        p.connected = false;
+        // Dropping lines may let a source go: the lines are gone from the count first.
+        outlet.forgetTarget(target);
+        queue.dropTarget(nameOf(target));
+        queue.forgetSource(target);
+        paused.erase(target);
+    };
+    QObject::connect(&queue, &OutgoingQueue::targetStalled, [&](int target) {
+        const FuzzOutlet::Peer& p = outlet.peer(target);
+        if (!p.connected || p.unsent + outlet.waitingChars(target) <= OutgoingQueue::kNonReaderBytes)
+            fail("gave up a peer within the non-reader rule");
+        close(target);
+    });
+    const auto queueLine = [&](int target, int source, qint64 length, bool atFront) {
+        const qint64 id = nextId++;
+        QString text = QString::number(id) + u' ';
+        text += QString(qMax<qint64>(0, length - text.size()), u'x');
+        const qint64 order = atFront ? -1 : nextOrder++;
+        outlet.add(id, {target, outlet.peer(target).epoch, source,
+            source == OutgoingQueue::kNoSource ? 0 : outlet.peer(source).epoch, order, text.size() + 2});
+        if (atFront)
+            queue.insertAtFront(text, nameOf(target));
+        else
+            queue.append(text, nameOf(target));
+    };
+
+    while (!in.done()) {
+        const uint8_t op = in.byte();
+        const int t = (op / 8) % targetTotal - 1;
+        switch (op % 8) {
+        case 0:
+        case 1: {
+            const uint8_t b = in.byte();
+            // Long lines within a budget, so an input cannot ask for gigabytes.
+            const bool longLines = b & 8 && longBudget > 0;
+            const qint64 length = longLines ? 256 * 1024 : qint64(in.byte()) * 16;
+            if (paused.count(t) || !outlet.isConnected(t))
+                break;
+            queue.chargeTo(t);
+            for (int k = 1, n = 0; k <= targetTotal && n < (b % 8) + 1; ++k) {
+                const int target = (t + 1 + k) % targetTotal - 1;
+                // The room queues only for connections that are up.
+                if (!outlet.isConnected(target) || (b & 16 && target == t))
+                    continue;
+                queueLine(target, t, length, false);
+                longBudget -= longLines ? length : 0;
+                n += b & 16 ? 0 : 1;
+            }
+            queue.chargeTo(OutgoingQueue::kNoSource);
+            const bool over = queue.overBound(t);
+            const auto [lines, chars] = outlet.counted(t, outlet.peer(t).epoch);
+            if (over != (lines > OutgoingQueue::kSourceLines || chars > OutgoingQueue::kSourceChars))
+                fail("a source's count in the queue disagrees with its lines");
+            if (over)
+                paused.insert(t);
+            break;
+        }
+        case 2:
+            for (int i = 0; i < 2 + op / 8; ++i) {
+                const qint64 before = outlet.sent;
+                if (queue.sendStep() != (outlet.sent == before + 1))
+                    fail("the send step's answer is not what it sent");
+            }
+            break;
+        case 3:
+            outlet.peer(t).reading = false;
+            break;
+        case 4:
+            outlet.peer(t).reading = true;
+            outlet.peer(t).unsent = 0;
+            break;
+        case 5:
+            if (outlet.isConnected(t)) {
+                close(t);
+            } else {
+                FuzzOutlet::Peer& p = outlet.peer(t);
+                p = FuzzOutlet::Peer{true, true, p.epoch + 1, 0, -1, 0};
+            }
+            break;
+        case 6: {
+            const qint64 length = qint64(in.byte()) * 16;
+            if (outlet.isConnected(t))
+                queueLine(t, OutgoingQueue::kNoSource, length, op & 64);
+            break;
+        }
+        case 7:
+            queue.checkStalled();
+            break;
+        }
+        if (queue.size() != qint64(outlet.waiting.size()))
+            fail("the queue's size disagrees with its lines");
+    }
+
+    // Once every peer reads, whatever waits for a connected peer leaves.
+    for (int t = -1; t < targetTotal - 1; ++t) {
+        outlet.peer(t).reading = true;
+        outlet.peer(t).unsent = 0;
+        if (!outlet.isConnected(t)) {
+            outlet.forgetTarget(t);
+            queue.dropTarget(nameOf(t));
+        }
+    }
+    while (queue.sendStep()) {
+    }
+    if (!queue.isEmpty() || !outlet.waiting.empty())
+        fail("lines were left behind with every peer reading");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -138,6 +397,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input in(data, size);
     const uint8_t head = in.byte();
+    if (head & 0x10) {
+        // The member socket and 1 to 8 slots.
+        fuzzQueue(in, 2 + ((head >> 1) & 7));
+        return 0;
+    }
     const bool hosting = (head & 1) == 0;
     const int slotTotal = 1 + ((head >> 1) & 7);
 
