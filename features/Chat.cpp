@@ -5,14 +5,8 @@
 
 #include <QRegularExpression>
 
-namespace tolvane {
 
-QString nameOnOneLine(const QString& typed)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
-    QString name = typed;
-    return name.replace(lineBreak, QStringLiteral(" "));
-}
+namespace tolvane {
 
 void Chat::Send(const QString& text)
 {

@@ -6,11 +6,6 @@ namespace tolvane {
 
 class Room;
 
-// The name as it goes into every line: each line break typed or pasted into
-// the name box (CR LF, CR, LF, U+2028, U+2029) becomes one space, since a break
-// would end the line on the wire or in the panes that show the name.
-QString nameOnOneLine(const QString& typed);
-
 // Chat lines and name changes.
 class Chat {
 public:

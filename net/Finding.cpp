@@ -1,6 +1,7 @@
 #include "net/Finding.h"
 
-#include <QRegularExpression>
+#include "protocol/LineFormat.h"
+
 #include <algorithm>
 
 namespace tolvane::finding {
@@ -14,9 +15,8 @@ QByteArray question() { return kQuestion.toByteArray(); }
 
 QString withoutLineBreaks(QString name)
 {
-    // The same breaks, each one blank, as the window takes out of a name before it goes on the wire.
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
-    return name.replace(lineBreak, QStringLiteral(" "));
+    // The same rule as for a name that goes into any line on the wire.
+    return nameOnOneLine(std::move(name));
 }
 
 QString firstCharacters(const QString& text, int n)

@@ -2,6 +2,7 @@
 
 #include "protocol/NumberText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +58,12 @@ std::optional<qint32> fieldNumber(const QString& payload, qint16 viNum, bool six
 {
     const QString field = sParam(payload, viNum);
     return parseNumber(field, sixteenBits ? IntWidth::Bits16 : IntWidth::Bits32);
+}
+
+QString nameOnOneLine(QString name)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    return name.replace(lineBreak, QStringLiteral(" "));
 }
 
 } // namespace tolvane

@@ -32,4 +32,8 @@ QString numericField(double value);
 // field is missing or does not convert.
 std::optional<qint32> fieldNumber(const QString& payload, qint16 viNum, bool sixteenBits);
 
+// A name as it may travel: CR LF, CR, LF, U+2028 and U+2029 each become one
+// blank, since a break would end the line it rides in.
+QString nameOnOneLine(QString name);
+
 } // namespace tolvane
