@@ -5,7 +5,7 @@
 //
 //   tolvane_bench                 every benchmark
 //   tolvane_bench queue chat8 ... only the named ones
-//     (queue chat8 room32 text longline draw board idle startup)
+//     (queue chat8 room32 text longline draw board idle startup floodjoins floodchat)
 //   tolvane_bench peer <port> <port>  the queue benchmark's peer (run by it)
 
 #include "BenchRoom.h"
@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -50,6 +52,7 @@ constexpr qint32 kQueuePorts = 24000;  // host 24000.., members 24100..
 constexpr qint32 kChat8Ports = 24200;  // host 24200.., members 24300..
 constexpr qint32 kRoom32Ports = 24400; // host 24400.., members 24500..
 constexpr qint32 kIdleHostPorts = 24600;
+constexpr qint32 kFloodPorts = 26000;  // host 26000..26999 (1,000 slots), members 26100..
 
 struct Row {
     QString figure;
@@ -317,6 +320,131 @@ void benchChat8()
     if (joinOneByOne(host, members))
         lat = chatLatencies(host, members, 200, &all);
     addChatRow(7, lat, all, 10);
+}
+
+// A host, Ann and Bob, and a member that floods the host: a plain socket that
+// joins, then writes every line of the flood at once and reads whatever the
+// host sends it. While the flood lasts (or for windowMs at most), Ann says a
+// line whenever Bob heard her last one: the time from Enter to Bob's
+// transcript. The resident memory of this process (host and both members)
+// is sampled against its value before the flood.
+void benchFlood(bool joins)
+{
+    const int slotCount = joins ? 1000 : 8;
+    const int lines = joins ? 2000 : 100000;
+    const int windowMs = joins ? 30000 : 600000;
+    const QString what = joins ? QStringLiteral("2,000 \"[Joined]\" lines, 1,000 slots")
+                               : QStringLiteral("100,000 chat lines");
+    progress(QStringLiteral("flood: %1").arg(what));
+    BenchRoom host(QStringLiteral("Host"), kFloodPorts, kFloodPorts + 100, qint16(slotCount),
+                   prefsPath(QStringLiteral("flood-host")));
+    auto members = makeMembers(2, kFloodPorts, qint16(slotCount));
+    host.host();
+    const QString figure = joins
+        ? QStringLiteral("a host with 1,000 slots and three members, one sending 2,000 \"[Joined]\" lines: growth of "
+                         "resident memory, and Enter on another member to the line in the third member's transcript, "
+                         "during the flood")
+        : QStringLiteral("the same with 8 slots and a flood of 100,000 chat lines from one member; every flood line "
+                         "must reach the others, in order");
+    const QString goal = QStringLiteral("growth <= 64 MB; median <= 250 ms");
+    if (!joinOneByOne(host, members)) {
+        addRow(figure, goal, QStringLiteral("failed: the members did not join"), false);
+        return;
+    }
+    QTcpSocket raw;
+    int listening = -1;
+    for (int i = 0; i < host.room->slotBound() && listening < 0; ++i) {
+        if (host.room->slotState(i) == tolvane::SocketControl::sckListening)
+            listening = i;
+    }
+    raw.connectToHost(QHostAddress::LocalHost, quint16(host.room->net.sckConnection(listening).LocalPort));
+    QObject::connect(&raw, &QTcpSocket::readyRead, [&] { raw.readAll(); });
+    raw.write("[Joined] Raw\r\n");
+    if (!waitUntil([&] { return host.rows().contains(QStringLiteral("Raw")) && host.idle(); }, 20000)) {
+        addRow(figure, goal, QStringLiteral("failed: the flooding member did not join"), false);
+        return;
+    }
+
+    BenchRoom& ann = *members[0];
+    BenchRoom& bob = *members[1];
+    // Flood lines in each member's transcript, in order.
+    std::vector<qint64> nextFlood(2, 0);
+    bool inOrder = true;
+    QString expected;
+    qint64 heardAt = 0;
+    for (int k = 0; k < 2; ++k) {
+        members[size_t(k)]->view.onTranscript = [&, k](const QString& line, qint64 at) {
+            if (line.startsWith(QStringLiteral("Flood: "))) {
+                inOrder = inOrder && line.mid(7).toLongLong() == nextFlood[size_t(k)];
+                ++nextFlood[size_t(k)];
+            } else if (k == 1 && line == expected) {
+                heardAt = at;
+            }
+        };
+    }
+    const auto joinsTaken = [&] {
+        return std::count_if(host.view.status.cbegin(), host.view.status.cend(),
+                             [](const QString& s) { return s.startsWith(QStringLiteral("Flood ")); });
+    };
+    const auto floodDone = [&] {
+        return joins ? joinsTaken() >= lines : nextFlood[0] >= lines && nextFlood[1] >= lines;
+    };
+
+    const qint64 rssBefore = residentKiB();
+    qint64 rssPeak = rssBefore;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, residentKiB()); });
+    sampler.start(50);
+    QByteArray flood;
+    for (int i = 0; i < lines; ++i)
+        flood += (joins ? "[Joined] Flood " : "[Message] Flood: ") + QByteArray::number(i) + "\r\n";
+    raw.write(flood);
+    flood.clear();
+
+    std::vector<qint64> latencies;
+    QRandomGenerator rng(11);
+    const qint64 t0 = monotonicNs();
+    const auto elapsedMs = [&] { return (monotonicNs() - t0) / 1'000'000; };
+    int probe = 0;
+    while (!floodDone() && elapsedMs() < windowMs) {
+        const QString text = QStringLiteral("probe %1").arg(++probe);
+        expected = ann.name() + QStringLiteral(": ") + text;
+        heardAt = 0;
+        const qint64 sentAt = monotonicNs();
+        ann.room->chat().Send(text);
+        waitUntil([&] { return heardAt != 0 || elapsedMs() >= windowMs; }, 20000);
+        if (heardAt == 0)
+            break;
+        latencies.push_back(heardAt - sentAt);
+        runFor(20 + int(rng.bounded(20)));
+    }
+    const double seconds = double(elapsedMs()) / 1000.0;
+    const bool done = floodDone();
+    if (!joins)
+        waitUntil([&] { return nextFlood[0] >= lines && nextFlood[1] >= lines; }, 60000);
+    const bool all = nextFlood[0] == lines && nextFlood[1] == lines && inOrder;
+    ann.view.onTranscript = nullptr;
+    bob.view.onTranscript = nullptr;
+    raw.abort();
+
+    const double growthMB = double(rssPeak - rssBefore) * 1024.0 / 1e6;
+    const double med = latencies.empty() ? 1e12 : median(latencies);
+    const double p95 = latencies.empty() ? 1e12 : percentile(latencies, 0.95);
+    QString measured = QStringLiteral("growth %1 MB (this process: host and both members); median %2, 95th percentile %3, "
+                                      "%4 lines heard during the flood; ")
+                           .arg(growthMB, 0, 'f', 1)
+                           .arg(ms(med, 1), ms(p95, 1))
+                           .arg(latencies.size());
+    if (joins)
+        measured += QStringLiteral("the host took %1 of the joins in the %2 s measured (each costs the flooder a "
+                                   "1,000-line roster at the 1 ms tick)").arg(joinsTaken()).arg(seconds, 0, 'f', 0);
+    else
+        measured += QStringLiteral("the flood took %1 s; every flood line reached both, in order: %2")
+                        .arg(seconds, 0, 'f', 0)
+                        .arg(all ? "yes" : "no");
+    progress(QStringLiteral("  ") + measured);
+    addRow(figure, goal, measured,
+           growthMB <= 64 && med <= 250e6 && (joins || (all && done)));
 }
 
 // Every roster holds every member's name.
@@ -868,7 +996,8 @@ int main(int argc, char* argv[])
     const QStringList all = {QStringLiteral("queue"), QStringLiteral("chat8"), QStringLiteral("room32"),
                              QStringLiteral("text"), QStringLiteral("longline"), QStringLiteral("draw"),
                              QStringLiteral("board"), QStringLiteral("idle"),
-                             QStringLiteral("startup")};
+                             QStringLiteral("startup"), QStringLiteral("floodjoins"),
+                             QStringLiteral("floodchat")};
     if (chosen.isEmpty())
         chosen = all;
     for (const QString& c : chosen) {
@@ -901,6 +1030,10 @@ int main(int argc, char* argv[])
             benchIdle();
         else if (c == QLatin1StringView("startup"))
             benchStartup();
+        else if (c == QLatin1StringView("floodjoins"))
+            benchFlood(true);
+        else if (c == QLatin1StringView("floodchat"))
+            benchFlood(false);
         // Let closed connections finish before the next benchmark.
         runFor(200);
     }
