@@ -332,7 +332,9 @@ void tst_Hostile::floodOnHost()
     QElapsedTimer clock;
     clock.start();
     while (!floodTaken()) {
-        QVERIFY2(clock.elapsed() < 120000, "the host did not take the flood");
+        // Only a net against a host that stops taking lines; a sanitizer build on a
+        // busy machine needs minutes for the largest flood.
+        QVERIFY2(clock.elapsed() < 240000, "the host did not take the flood");
         QVERIFY2(host.slotConnected(slot), "the flooding member was cut off");
         for (int i = 0; i < 100 && host.queue.sendStep(); ++i)
             peakQueue = qMax(peakQueue, host.queue.size());
