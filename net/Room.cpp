@@ -33,13 +33,15 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net, &Connections::anyConnected, &queue, &OutgoingQueue::wake);
     connect(&net, &Connections::slotConnectionRequest, this,
             [this](int i, qintptr id) { m_hosting->onConnectionRequest(i, id); });
-    connect(&net, &Connections::slotClosed, this, [this](int i) { m_hosting->onSlotClosed(i); });
+    connect(&net, &Connections::slotClosed, this,
+            [this](int i) { peerClosed(i, [this, i] { m_hosting->onSlotClosed(i); }); });
     connect(&net, &Connections::slotDataArrival, this, &Room::readSource);
     connect(&net, &Connections::memberDataArrival, this, [this] { readSource(-1); });
     connect(&net, &Connections::anyBytesTaken, &queue, &OutgoingQueue::wake);
     connect(&queue, &OutgoingQueue::sourceDrained, this, &Room::onSourceDrained);
     connect(&queue, &OutgoingQueue::targetStalled, this, &Room::onTargetStalled);
-    connect(&net, &Connections::memberClosed, this, [this] { m_joining->onMemberClosed(); });
+    connect(&net, &Connections::memberClosed, this,
+            [this] { peerClosed(-1, [this] { m_joining->onMemberClosed(); }); });
     connect(&net, &Connections::memberConnectFailed, this,
             [this] { m_joining->onConnectFailed(); });
 
@@ -193,23 +195,57 @@ bool Room::Unload(const std::function<bool()>& confirmExit)
     return true;
 }
 
-void Room::readSource(int source)
+Room::Source& Room::sourceOf(int source)
 {
     auto it = m_sources.find(source);
     if (it == m_sources.end()) {
         // The member takes longer lines from its host than the host from members.
         it = m_sources.insert(source, Source{LineBuffer(source < 0 ? LineBuffer::kMaxLineFromHost
                                                                    : LineBuffer::kMaxLine),
-                                             {}, 0, false});
+                                             {}, 0, false, {}});
     }
+    return *it;
+}
+
+void Room::readSource(int source)
+{
+    Source& s = sourceOf(source);
     // A source over its bound is not read: what it sends waits in its socket,
     // and once that is full TCP makes the sender wait. Lines taken earlier
     // are handled before any more are read.
-    if (it->paused || !handleHeld(source))
+    if (s.paused || !handleHeld(source))
         return;
     SocketControl& socket = source < 0 ? net.sckConnect() : net.sckConnection(source);
-    it->held = it->buffer.feed(socket.GetData());
-    handleHeld(source);
+    const QByteArray bytes = socket.GetData();
+    // Handling may have closed the connection and forgotten the source.
+    const auto it = m_sources.find(source);
+    if (it == m_sources.end())
+        return;
+    it->held = it->buffer.feed(bytes);
+    if (handleHeld(source))
+        leaveIfDone(source);
+}
+
+void Room::peerClosed(int source, std::function<void()> leave)
+{
+    Source& s = sourceOf(source);
+    if (s.leave)
+        return; // already closing
+    s.leave = std::move(leave);
+    // The socket still holds what arrived before the close (a bounded read
+    // buffer's worth); reading it ends in leaveIfDone, now or once drained.
+    readSource(source);
+}
+
+void Room::leaveIfDone(int source)
+{
+    const auto it = m_sources.find(source);
+    if (it == m_sources.end() || !it->leave || it->paused || it->next < it->held.size())
+        return;
+    // A last line without its CR LF may be cut short: it is not handled.
+    const std::function<void()> leave = std::move(it->leave);
+    it->leave = {};
+    leave();
 }
 
 bool Room::handleHeld(int source)
@@ -251,7 +287,7 @@ void Room::onSourceDrained(int source)
             if (again == m_sources.cend() || again->paused)
                 return;
             const bool connected = source < 0 ? memberConnected() : slotConnected(source);
-            if (connected)
+            if (connected || again->leave)
                 readSource(source);
         },
         Qt::QueuedConnection);

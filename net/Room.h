@@ -119,6 +119,10 @@ public:
         const auto it = m_sources.constFind(source);
         return it == m_sources.cend() ? 0 : it->buffer.pendingBytes();
     }
+    // The source's peer closed the connection. Everything it sent before that
+    // is handled first, in order, within the usual bound; then leave() runs
+    // (unless the connection is closed on our side first, which forgets it).
+    void peerClosed(int source, std::function<void()> leave);
     // Lines received from a source and not handled yet: it is over its bound.
     qsizetype heldLines(int source) const
     {
@@ -139,7 +143,13 @@ private:
         QStringList held;
         qsizetype next = 0;
         bool paused = false;
+        // Set once the peer has closed: what runs when its lines are done.
+        std::function<void()> leave;
     };
+
+    Source& sourceOf(int source);
+    // A source whose peer closed and whose lines are all handled leaves.
+    void leaveIfDone(int source);
 
     void readSource(int source);
     // Handles the lines held for the source; true when none is left.

@@ -33,6 +33,7 @@ constexpr PortPlan kOnMemberPlan{25000, 25100, 4};
 constexpr PortPlan kOnHostPlan{25200, 25300, 4};
 constexpr PortPlan kHostNamePlan{25400, 25500, 4};
 constexpr PortPlan kMemberNamePlan{25600, 25700, 4};
+constexpr PortPlan kBurstPlan{25800, 25900, 4};
 
 // A chat line or a name of the receive bound, without a space.
 QString longest(const QByteArray& line, char fill)
@@ -104,6 +105,7 @@ private slots:
     void textOnAHostAndItsMember();
     void hostNameWithLineBreaks();
     void memberNameWithLineBreaks();
+    void burstThenLeave();
 };
 
 void HostileWindowsTest::textOnAMember_data()
@@ -253,6 +255,35 @@ void HostileWindowsTest::memberNameWithLineBreaks()
     QVERIFY(raw.heard(QStringLiteral("[Message] ") + oneLine + QStringLiteral(": d")));
     QCOMPARE(mia.transcript(), roomtest::transcriptOf({oneLine + QStringLiteral(": a\u00a0b\u2028c"),
                                                         oneLine + QStringLiteral(": d")}));
+}
+
+// A member pastes thousands of lines and its program ends at once: the host
+// window and the other member's window show every line, then its leaving.
+void HostileWindowsTest::burstThenLeave()
+{
+    RoomWindow hal(QStringLiteral("Hal"), kBurstPlan);
+    RoomWindow ann(QStringLiteral("Ann"), kBurstPlan);
+    hal.clickHost();
+    ann.connectToHost();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
+
+    RawPeer raw;
+    raw.attach(new QTcpSocket);
+    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kBurstPlan.firstLocalPort + 1));
+    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+    constexpr int kLines = 3000;
+    QByteArray burst = "[Joined] Flo\r\n";
+    QStringList said;
+    for (int i = 0; i < kLines; ++i) {
+        said.append(QStringLiteral("Flo: line %1").arg(i));
+        burst += "[Message] " + said.last().toUtf8() + "\r\n";
+    }
+    raw.peer->write(burst);
+    raw.peer->disconnectFromHost();
+    for (RoomWindow* w : {&hal, &ann}) {
+        QTRY_COMPARE_WITH_TIMEOUT(w->lastStatus(), QStringLiteral("Flo disconnected."), 120000);
+        QCOMPARE(w->transcript(), roomtest::transcriptOf(said));
+    }
 }
 
 QTEST_MAIN(HostileWindowsTest)
