@@ -221,19 +221,15 @@ public:
         peer(target).waitingChars = 0;
     }
     qint64 waitingChars(int target) const { return peer(target).waitingChars; }
-    // The queue's rule for a peer whose socket is full but not past the
-    // non-reader bound: its lines count against nobody yet.
-    bool forgiven(int target) const
-    {
-        return isConnected(target) && peer(target).unsent > OutgoingQueue::kBusyBytes
-            && peer(target).unsent + waitingChars(target) <= OutgoingQueue::kNonReaderBytes;
-    }
     // What the source's current connection has waiting, as the queue should count it.
-    std::pair<qint64, qint64> counted(int source, int sourceEpoch) const
+    // Lines for a peer the queue found behind count against nobody.
+    std::pair<qint64, qint64> counted(int source, int sourceEpoch, const OutgoingQueue& queue) const
     {
         std::vector<bool> skip(peers.size());
-        for (size_t i = 0; i < peers.size(); ++i)
-            skip[i] = forgiven(int(i) - 1);
+        for (size_t i = 0; i < peers.size(); ++i) {
+            const int t = int(i) - 1;
+            skip[i] = queue.isBehind(t < 0 ? OutgoingQueue::memberTarget() : OutgoingQueue::slotTarget(t));
+        }
         qint64 lines = 0;
         qint64 chars = 0;
         for (const auto& [id, line] : waiting) {
@@ -265,7 +261,7 @@ void fuzzQueue(Input& in, int targetTotal)
     QObject::connect(&queue, &OutgoingQueue::sourceDrained, [&](int source) {
         if (!paused.erase(source))
             fail("let a source go that was not paused");
-        const auto [lines, chars] = outlet.counted(source, outlet.peer(source).epoch);
+        const auto [lines, chars] = outlet.counted(source, outlet.peer(source).epoch, queue);
         if (lines > OutgoingQueue::kSourceLines / 2 || chars > OutgoingQueue::kSourceChars / 2)
             fail("let a source go before its lines drained to half");
     });
@@ -280,8 +276,11 @@ void fuzzQueue(Input& in, int targetTotal)
     };
     QObject::connect(&queue, &OutgoingQueue::targetStalled, [&](int target) {
         const FuzzOutlet::Peer& p = outlet.peer(target);
-        if (!p.connected || p.unsent + outlet.waitingChars(target) <= OutgoingQueue::kNonReaderBytes)
-            fail("gave up a peer within the non-reader rule");
+        const bool behind = queue.isBehind(nameOf(target));
+        const bool stalled = p.unsent > OutgoingQueue::kBusyBytes
+            && (target >= 0 || p.unsent + outlet.waitingChars(target) > OutgoingQueue::kBehindChars);
+        if (!p.connected || !(stalled || (target >= 0 && behind)))
+            fail("gave up a peer that keeps up");
         close(target);
     });
     const auto queueLine = [&](int target, int source, qint64 length, bool atFront) {
@@ -321,7 +320,7 @@ void fuzzQueue(Input& in, int targetTotal)
             }
             queue.chargeTo(OutgoingQueue::kNoSource);
             const bool over = queue.overBound(t);
-            const auto [lines, chars] = outlet.counted(t, outlet.peer(t).epoch);
+            const auto [lines, chars] = outlet.counted(t, outlet.peer(t).epoch, queue);
             if (over != (lines > OutgoingQueue::kSourceLines || chars > OutgoingQueue::kSourceChars))
                 fail("a source's count in the queue disagrees with its lines");
             if (over)
@@ -358,10 +357,16 @@ void fuzzQueue(Input& in, int targetTotal)
         }
         case 7:
             queue.checkStalled();
+            // A member hopelessly behind is given up from the event loop.
+            QCoreApplication::sendPostedEvents(&queue, QEvent::MetaCall);
             break;
         }
         if (queue.size() != qint64(outlet.waiting.size()))
             fail("the queue's size disagrees with its lines");
+        for (int target = -1; target < targetTotal - 1; ++target) {
+            if (queue.isBehind(nameOf(target)) && outlet.waitingChars(target) == 0)
+                fail("a peer with nothing waiting is still counted as behind");
+        }
     }
 
     // Once every peer reads, whatever waits for a connected peer leaves.

@@ -63,8 +63,13 @@ void OutgoingQueue::add(Entry entry, const QString& target, bool atFront)
         return;
     }
     const qint64 chars = charsOf(entry.text);
+    // An account that is gone (its source left, its lines sent) is not made
+    // anew: the lines of a leaving are charged to nobody.
+    const auto acc = entry.account != 0 ? m_accounts.find(entry.account) : m_accounts.end();
+    if (acc == m_accounts.end())
+        entry.account = 0;
     if (entry.account != 0) {
-        Account& a = m_accounts[entry.account];
+        Account& a = acc->second;
         a.total.lines += 1;
         a.total.chars += chars;
         Count& c = a.byTarget[*key];
@@ -85,7 +90,47 @@ void OutgoingQueue::add(Entry entry, const QString& target, bool atFront)
         if (created)
             m_ring.push_back(*key);
     }
+    giveUpIfHopeless(*key, b);
     wake();
+}
+
+void OutgoingQueue::markBehind(int key, Bucket& b)
+{
+    m_full.insert(key);
+    if (!m_stallWatch.isActive())
+        m_stallWatch.start();
+    if (b.behind)
+        return;
+    b.behind = true;
+    giveUpIfHopeless(key, b);
+    // Its lines no longer count: a source may be back under its bound.
+    tellDrained();
+}
+
+void OutgoingQueue::giveUpIfHopeless(int key, Bucket& b)
+{
+    if (key < 0 || !b.behind || b.givenUp || b.chars <= kBehindChars)
+        return;
+    b.givenUp = true;
+    // Told from the event loop, not from inside the handler that queued the line.
+    // Its connection may have ended by then, and another may have taken the slot.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key] {
+            const auto it = m_buckets.find(key);
+            if (it != m_buckets.end() && it->second.givenUp)
+                emit targetStalled(key);
+        },
+        Qt::QueuedConnection);
+}
+
+bool OutgoingQueue::isBehind(const QString& target) const
+{
+    const std::optional<int> key = targetKey(target);
+    if (!key)
+        return false;
+    const auto it = m_buckets.find(*key);
+    return it != m_buckets.end() && it->second.behind;
 }
 
 void OutgoingQueue::release(const Entry& entry, int target)
@@ -122,6 +167,7 @@ void OutgoingQueue::clear()
     m_buckets.clear();
     m_ring.clear();
     m_unknown.clear();
+    m_full.clear();
     m_size = 0;
     for (auto& [id, a] : m_accounts) {
         a.total = {};
@@ -147,6 +193,7 @@ void OutgoingQueue::dropTarget(const QString& target)
     m_size -= qint64(it->second.lines.size());
     m_buckets.erase(it);
     removeFromRing(*key);
+    m_full.erase(*key);
     tellDrained();
 }
 
@@ -196,6 +243,8 @@ void OutgoingQueue::forgetSource(int source)
     const auto it = m_current.find(source);
     if (it == m_current.end())
         return;
+    if (m_charging == *it)
+        m_charging = 0;
     const auto a = m_accounts.find(*it);
     if (a != m_accounts.end()) {
         a->second.current = false;
@@ -206,25 +255,14 @@ void OutgoingQueue::forgetSource(int source)
     m_current.erase(it);
 }
 
-bool OutgoingQueue::forgiven(int target) const
-{
-    if (!m_outlet.isConnected(target))
-        return false;
-    const qint64 unsent = m_outlet.unsentBytes(target);
-    if (unsent <= kBusyBytes)
-        return false;
-    const auto b = m_buckets.find(target);
-    const qint64 waiting = unsent + (b == m_buckets.end() ? 0 : b->second.chars);
-    return waiting <= kNonReaderBytes;
-}
-
 OutgoingQueue::Count OutgoingQueue::effective(const Account& a) const
 {
     Count c = a.total;
     if (c.lines <= kSourceLines / 2 && c.chars <= kSourceChars / 2)
         return c;
     for (const auto& [target, tc] : a.byTarget) {
-        if (forgiven(target)) {
+        const auto b = m_buckets.find(target);
+        if (b != m_buckets.end() && b->second.behind) {
             c.lines -= tc.lines;
             c.chars -= tc.chars;
         }
@@ -270,13 +308,17 @@ void OutgoingQueue::tellDrained()
 
 void OutgoingQueue::wake()
 {
-    if (!isEmpty() && !m_timer.isActive())
+    if (!isEmpty() && !m_timer.isActive()) {
+        m_idleTicks = 0;
         m_timer.start();
+    }
 }
 
 void OutgoingQueue::onTick()
 {
-    if (!sendStep())
+    if (sendStep())
+        m_idleTicks = 0;
+    else if (++m_idleTicks >= kIdleTicks)
         m_timer.stop();
 }
 
@@ -289,12 +331,13 @@ bool OutgoingQueue::sendStep()
         m_ring.push_back(key);
         if (!m_outlet.isConnected(key))
             continue;
-        if (m_outlet.unsentBytes(key) > kBusyBytes) {
-            busy = true;
-            continue;
-        }
         const auto it = m_buckets.find(key);
         Bucket& b = it->second;
+        if (m_outlet.unsentBytes(key) > kBusyBytes) {
+            busy = true;
+            markBehind(key, b);
+            continue;
+        }
         Entry e = std::move(b.lines.front());
         b.lines.pop_front();
         b.chars -= charsOf(e.text);
@@ -313,8 +356,6 @@ bool OutgoingQueue::sendStep()
     if (busy) {
         // A full socket may be the only thing a waiting source is waiting for.
         tellDrained();
-        if (!m_stallWatch.isActive())
-            m_stallWatch.start();
     }
     return false;
 }
@@ -322,18 +363,20 @@ bool OutgoingQueue::sendStep()
 void OutgoingQueue::checkStalled()
 {
     QList<int> stalled;
-    bool busy = false;
-    for (const auto& [key, b] : m_buckets) {
-        if (!m_outlet.isConnected(key))
+    for (auto it = m_full.begin(); it != m_full.end();) {
+        const int key = *it;
+        const qint64 unsent = m_outlet.isConnected(key) ? m_outlet.unsentBytes(key) : 0;
+        if (unsent <= kBusyBytes) {
+            it = m_full.erase(it);
             continue;
-        const qint64 unsent = m_outlet.unsentBytes(key);
-        if (unsent <= kBusyBytes)
-            continue;
-        busy = true;
-        if (unsent + b.chars > kNonReaderBytes && m_outlet.stalledMs(key) >= kNonReaderMs)
+        }
+        ++it;
+        const auto b = m_buckets.find(key);
+        const qint64 waiting = unsent + (b == m_buckets.end() ? 0 : b->second.chars);
+        if (m_outlet.stalledMs(key) >= kNonReaderMs && (key >= 0 || waiting > kBehindChars))
             stalled.append(key);
     }
-    if (!busy)
+    if (m_full.empty())
         m_stallWatch.stop();
     for (int key : std::as_const(stalled))
         emit targetStalled(key);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <deque>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -26,8 +27,14 @@ namespace tolvane {
 // source (the slot it came from). The room stops reading a source that is over
 // its bound and reads it again once the queue says its lines have drained.
 //
-// The timer rests while nothing could be sent and wakes when a line is queued,
-// a socket connects or a socket's peer takes bytes.
+// A peer that falls behind (its socket found full) carries its backlog alone:
+// the lines waiting for it stop counting against their sources until it has
+// caught up, so a slow reader never paces the others. A member that falls
+// hopelessly behind (more than kBehindChars waiting) is given up, as is a peer
+// that has taken nothing for kNonReaderMs while its socket was full.
+//
+// The timer rests once nothing could be sent for kIdleTicks ticks and wakes
+// when a line is queued, a socket connects or a socket's peer takes bytes.
 class OutgoingQueue : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +44,16 @@ public:
     // these waiting because of it; it may be read again at half of each.
     static constexpr qint64 kSourceLines = 128;
     static constexpr qint64 kSourceChars = 1024 * 1024;
-    // A peer with more than this waiting for it (queue and socket) that has
-    // taken nothing for kNonReaderMs is given up.
-    static constexpr qint64 kNonReaderBytes = 4 * 1024 * 1024;
+    // A member (slot) that is behind with more than this waiting is given up.
+    static constexpr qint64 kBehindChars = 4 * 1024 * 1024;
+    // A peer whose socket has been full this long without taking a byte is
+    // given up; the host (seen from a member) only with kBehindChars waiting
+    // too, since a host holds back a member that sends faster than the room.
     static constexpr qint64 kNonReaderMs = 10000;
+    // Ticks with nothing to send before the timer rests. Resting at once
+    // would put every line that arrives just after an idle tick a whole tick
+    // late, and a relay would fall short of one line a millisecond.
+    static constexpr int kIdleTicks = 100;
     // No source: the lines of the user's own actions.
     static constexpr int kNoSource = -2;
 
@@ -70,10 +83,11 @@ public:
     // index, -1 for the member socket, kNoSource for none).
     void chargeTo(int source);
     // True when the source has more waiting than its bound; sourceDrained
-    // follows once it is back at half. Lines waiting for a peer that is not
-    // taking any (its socket full) do not count, until that peer has
-    // kNonReaderBytes waiting: the non-reader rule deals with it.
+    // follows once it is back at half. Lines waiting for a peer that is
+    // behind do not count.
     bool overBound(int source);
+    // The target's peer fell behind and has not caught up since.
+    bool isBehind(const QString& target) const;
     // The source's connection ended: what it still has waiting drains, but no
     // longer counts against whoever comes next on that slot.
     void forgetSource(int source);
@@ -83,8 +97,10 @@ public:
     // Starts the timer if it rests.
     void wake();
     bool timerActive() const { return m_timer.isActive(); }
-    // Gives up the peers that have not read for kNonReaderMs with more than
-    // kNonReaderBytes waiting for them. Runs every second while a socket is full.
+    // Sources and former sources with a count kept, for tests that look for leaks.
+    int accountCount() const { return int(m_accounts.size()); }
+    // Gives up the peers that have taken nothing for kNonReaderMs with their
+    // socket full. Runs every second while any socket is full, busy or not.
     void checkStalled();
 
 signals:
@@ -92,7 +108,8 @@ signals:
     void lineSent(const QString& target, const QString& text);
     // A source that was over its bound may be read again.
     void sourceDrained(int source);
-    // The target's peer has stopped reading: treat it as gone.
+    // The target's peer has stopped reading, or is hopelessly behind: treat
+    // it as gone.
     void targetStalled(int target);
 
 private:
@@ -115,13 +132,17 @@ private:
         QString name;
         std::deque<Entry> lines;
         qint64 chars = 0;
+        bool behind = false;   // found full since it last had nothing waiting
+        bool givenUp = false;  // targetStalled is on its way
     };
 
     void onTick();
     void add(Entry entry, const QString& target, bool atFront);
     void release(const Entry& entry, int target);
     Count effective(const Account& account) const;
-    bool forgiven(int target) const;
+    // The target's socket was found full: its backlog is its own from now on.
+    void markBehind(int key, Bucket& b);
+    void giveUpIfHopeless(int key, Bucket& b);
     void tellDrained();
     void removeFromRing(int key);
 
@@ -137,6 +158,8 @@ private:
     qint64 m_size = 0;
     qint64 m_nextOrder = 0;
     qint64 m_frontOrder = 0;
+    int m_idleTicks = 0;
+    std::set<int> m_full; // targets found with a full socket, for the stall watch
     Ticker m_timer;
     QTimer m_stallWatch;
 };

@@ -122,6 +122,9 @@ private slots:
 
     // Faults the hostile peers and the fuzzer found.
     void floodFromOneSlotIsPaced();
+    void linesBeforeACloseAreHandled_data();
+    void linesBeforeACloseAreHandled();
+    void burstThenCloseOverRealSockets();
     void characterAfterTheTagGoesWhole_data();
     void characterAfterTheTagGoesWhole();
     void lineAtTheBoundSplitAtItsLineEnd_data();
@@ -415,7 +418,7 @@ void tst_Hostile::neverReadsOnHost()
             gaveUp = !host.slotConnected(slot);
             return gaveUp || (!r.bob.view.transcript.isEmpty() && r.bob.view.transcript.last().startsWith(lastSaid));
         }, 60000));
-        if (host.queue.waitingChars(target) > OutgoingQueue::kNonReaderBytes)
+        if (host.queue.waitingChars(target) > OutgoingQueue::kBehindChars)
             gaveUp = waitFor([&] { return !host.slotConnected(slot); }, 30000);
     }
     qInfo("never-reading peer: given up after %d long lines; its unsent bytes peaked at %lld", said, peakUnsent);
@@ -650,7 +653,7 @@ void tst_Hostile::neverReadsOnMember()
     for (int batch = 0; room.memberConnected() && batch < 200; ++batch) {
         for (int i = 0; i < 16; ++i)
             mia.say(text);
-        if (room.queue.waitingChars(target) > OutgoingQueue::kNonReaderBytes)
+        if (room.queue.waitingChars(target) > OutgoingQueue::kBehindChars)
             break;
         QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue.isEmpty() || socket->stalledMs() > 500; },
                         60000));
@@ -719,6 +722,119 @@ void tst_Hostile::floodFromOneSlotIsPaced()
     QVERIFY(slot(1).sent.size() < kLines / 2 + 2);
     QVERIFY(!host.readingPaused(2));
     QVERIFY(slot(2).State() == SocketControl::sckConnected);
+}
+
+void tst_Hostile::linesBeforeACloseAreHandled_data()
+{
+    QTest::addColumn<bool>("onHost");
+    QTest::addColumn<bool>("announced");
+    // A paste of many lines and then the program ends: the host has stopped
+    // reading at the source's bound when the close comes.
+    QTest::newRow("host, burst past the bound") << true << true;
+    // The last bytes and the close come together, before the bytes are read.
+    QTest::newRow("host, bytes not yet read") << true << false;
+    QTest::newRow("member, bytes not yet read") << false << false;
+}
+
+void tst_Hostile::linesBeforeACloseAreHandled()
+{
+    QFETCH(bool, onHost);
+    QFETCH(bool, announced);
+    constexpr int kLines = 3000;
+    Settings settings;
+    settings.lFirstLocalPort = 43000;
+    settings.lFirstRemotePort = 43100;
+    settings.iMaxConnections = 3;
+    RecordingView view;
+    view.name = QStringLiteral("Hal");
+    view.address = QStringLiteral("127.0.0.1");
+    ScriptedFactory sockets;
+    Room room(settings, view, sockets.factory(), QString());
+    room.createSlots();
+    const auto slot = [&](int i) -> ScriptedSocket& {
+        return static_cast<ScriptedSocket&>(room.net.sckConnection(i));
+    };
+    auto& member = static_cast<ScriptedSocket&>(room.net.sckConnect());
+    ScriptedSocket* sender = &member;
+    QByteArray burst;
+    if (onHost) {
+        room.hosting().cmdHost_Click();
+        for (int i = 0; i < 3; ++i)
+            slot(i).requestConnection(i + 1);
+        sender = &slot(2);
+        burst = "[Joined] Flo\r\n";
+    } else {
+        room.joining().cmdConnect_Click();
+        member.peerConnects();
+        burst = "[Host] Flo\r\n";
+    }
+    while (room.queue.sendStep()) {
+    }
+    // A member's window empties its transcript when it leaves the room, so
+    // there the lines are news of joins, which stay in the status pane.
+    const QByteArray tag = onHost ? "[Message] Flo: " : "[Joined] Flo ";
+    for (int i = 0; i < kLines; ++i)
+        burst += tag + QByteArray::number(i) + "\r\n";
+    burst += tag + "a last line cut sho";
+    if (announced) {
+        sender->arrive(burst);
+        QVERIFY(room.readingPaused(2));
+    } else {
+        sender->incoming = burst;
+    }
+    sender->peerCloses();
+
+    while (room.heldLines(onHost ? 2 : -1) > 0 || !room.queue.isEmpty()) {
+        if (!room.queue.sendStep())
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    if (onHost) {
+        QCOMPARE(view.transcript.size(), kLines);
+        for (int i = 0; i < kLines; ++i)
+            QCOMPARE(view.transcript.at(i), QStringLiteral("Flo: %1").arg(i));
+        QCOMPARE(view.lastStatus(), QStringLiteral("Flo disconnected."));
+        QCOMPARE(room.roster.row(2), Roster::kOpen);
+        // Slot 0 heard every line, in order, and then that Flo left.
+        const QStringList heard = slot(0).sent;
+        QCOMPARE(startingWith(heard, QStringLiteral("[Message] ")).size(), kLines);
+        QCOMPARE(heard.last(), QStringLiteral("[Disconnected] 0000000002\r\n"));
+        QCOMPARE(heard.at(heard.size() - 2), QStringLiteral("[Message] Flo: %1\r\n").arg(kLines - 1));
+        QCOMPARE(room.queue.accountCount(), 0);
+    } else {
+        const QStringList joins = startingWith(view.status, QStringLiteral("Flo "));
+        QCOMPARE(joins.size(), kLines);
+        QCOMPARE(joins.last(), QStringLiteral("Flo %1 joined.").arg(kLines - 1));
+        QCOMPARE(view.lastStatus(), QStringLiteral("Disconnected."));
+        QVERIFY(!room.bConnected());
+    }
+}
+
+void tst_Hostile::burstThenCloseOverRealSockets()
+{
+    // A member pastes thousands of lines and leaves at once; the others hear
+    // every line before they hear of its leaving.
+    HostedRoom r(26400);
+    QVERIFY2(r.open(), qPrintable(r.failure));
+    auto raw = r.connectRaw();
+    QVERIFY2(raw, qPrintable(r.failure));
+    constexpr int kLines = 3000;
+    QByteArray burst = "[Joined] Flo\r\n";
+    for (int i = 0; i < kLines; ++i)
+        burst += "[Message] Flo: " + QByteArray::number(i) + "\r\n";
+    raw->write(burst);
+    raw->disconnectFromHost();
+    QVERIFY(waitFor([&] { return raw->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    const auto leftIn = [](const Copy& c) {
+        return c.view.status.contains(QStringLiteral("Flo disconnected."));
+    };
+    QVERIFY(waitFor([&] { return leftIn(r.ann) && leftIn(r.bob); }, 120000));
+    for (const Copy* c : {&r.ann, &r.bob}) {
+        const QStringList heard = startingWith(c->view.transcript, QStringLiteral("Flo: "));
+        QCOMPARE(heard.size(), kLines);
+        QCOMPARE(heard.last(), QStringLiteral("Flo: %1").arg(kLines - 1));
+    }
+    QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Flo: ")).size(), kLines);
 }
 
 void tst_Hostile::characterAfterTheTagGoesWhole_data()

@@ -63,9 +63,13 @@ private slots:
     void targetsTakeTurns();
     void fullSocketIsPassedOver();
     void sourceOverItsBound();
-    void fullPeerCountsOnlyPastTheNonReaderBound();
+    void slowPeerCarriesItsOwnBacklog();
+    void hopelesslyBehindMemberIsGivenUp_data();
+    void hopelesslyBehindMemberIsGivenUp();
     void nonReaderIsGivenUp_data();
     void nonReaderIsGivenUp();
+    void stallIsFoundWhileOthersAreServed();
+    void leavingLeavesNoAccount();
 };
 
 void TestQueue::targetNames()
@@ -421,55 +425,159 @@ void TestQueue::sourceOverItsBound()
     QCOMPARE(drained.count(), 1);
 }
 
-void TestQueue::fullPeerCountsOnlyPastTheNonReaderBound()
+void TestQueue::slowPeerCarriesItsOwnBacklog()
 {
     Fixture f;
     f.connectSlot(0);
     f.connectSlot(1);
     f.slot(1).unsent = OutgoingQueue::kBusyBytes + 1;
     f.queue.chargeTo(3);
-    // Slot 1 takes nothing: what waits for it does not stop slot 3 being read.
+    f.queue.append(QStringLiteral("x"), slotTarget(0));
+    f.queue.append(QStringLiteral("x"), slotTarget(1));
+    f.queue.chargeTo(OutgoingQueue::kNoSource);
+    // The turns reach slot 1 and find its socket full.
+    QVERIFY(f.queue.sendStep());
+    QVERIFY(!f.queue.sendStep());
+    QVERIFY(f.queue.isBehind(slotTarget(1)));
+
+    // What waits for it does not hold up slot 3's reading, however much...
+    f.queue.chargeTo(3);
     for (int i = 0; i < 4 * OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("x"), slotTarget(1));
     QVERIFY(!f.queue.overBound(3));
-    // Past the non-reader bound it counts again, until the peer is given up.
-    f.queue.append(QString(OutgoingQueue::kNonReaderBytes, u'z'), slotTarget(1));
-    QVERIFY(f.queue.overBound(3));
-    f.queue.dropTarget(slotTarget(1));
+    // ...nor while it takes a little now and then, until it has caught up.
+    f.slot(1).unsent = 0;
     QVERIFY(!f.queue.overBound(3));
+    // Lines for a peer that keeps up still count.
+    for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("y"), slotTarget(0));
+    QVERIFY(f.queue.overBound(3));
+    f.queue.chargeTo(OutgoingQueue::kNoSource);
+
+    // Once slot 1 has taken all it had, it is a peer like any other again.
+    while (f.queue.sendStep()) {
+    }
+    QVERIFY(!f.queue.isBehind(slotTarget(1)));
+    f.queue.chargeTo(3);
+    for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("z"), slotTarget(1));
+    QVERIFY(f.queue.overBound(3));
+}
+
+void TestQueue::hopelesslyBehindMemberIsGivenUp_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<bool>("givenUp");
+    const qint64 bound = OutgoingQueue::kBehindChars;
+    QTest::newRow("member behind, past 4 MiB") << 5 << true << bound + 1 << true;
+    QTest::newRow("member behind, at 4 MiB") << 5 << true << bound << false;
+    // A big paste for a peer that keeps up is no reason.
+    QTest::newRow("member keeping up, past 4 MiB") << 5 << false << bound + 1 << false;
+    // A member's host holds it back on purpose when it sends faster than the room.
+    QTest::newRow("host behind, past 4 MiB") << -1 << true << bound + 1 << false;
+}
+
+void TestQueue::hopelesslyBehindMemberIsGivenUp()
+{
+    QFETCH(int, target);
+    QFETCH(bool, full);
+    QFETCH(qint64, queued);
+    QFETCH(bool, givenUp);
+    Fixture f;
+    ScriptedSocket& socket = target < 0 ? f.member() : f.slot(target);
+    socket.state = SocketControl::sckConnected;
+    socket.unsent = full ? OutgoingQueue::kBusyBytes + 1 : 0;
+    const QString name = target < 0 ? kMember : slotTarget(target);
+    QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
+    f.queue.append(QStringLiteral("first"), name);
+    f.queue.sendStep();
+    // queued counts the line ends too.
+    f.queue.append(QString(queued - 4 - f.queue.waitingChars(name), u'q'), name);
+    f.queue.append(QString(), name);
+    QCOMPARE(f.queue.waitingChars(name), queued);
+    QCoreApplication::processEvents();
+    QCOMPARE(stalled.count(), givenUp ? 1 : 0);
+    if (givenUp)
+        QCOMPARE(stalled.at(0).at(0).toInt(), target);
 }
 
 void TestQueue::nonReaderIsGivenUp_data()
 {
+    QTest::addColumn<int>("target");
     QTest::addColumn<qint64>("unsent");
     QTest::addColumn<qint64>("queued");
     QTest::addColumn<qint64>("stalledMs");
     QTest::addColumn<bool>("givenUp");
-    const qint64 bound = OutgoingQueue::kNonReaderBytes;
+    const qint64 bound = OutgoingQueue::kBehindChars;
     const qint64 busy = OutgoingQueue::kBusyBytes + 1;
-    QTest::newRow("over 4 MiB, nothing taken for 10 s") << busy << bound << qint64(10000) << true;
-    QTest::newRow("over 4 MiB, took something 9.9 s ago") << busy << bound << qint64(9900) << false;
-    QTest::newRow("at 4 MiB, nothing taken for a minute") << busy << bound - busy << qint64(60000) << false;
-    QTest::newRow("socket not full") << qint64(10) << bound << qint64(60000) << false;
+    QTest::newRow("member, nothing taken for 10 s") << 5 << busy << qint64(100) << qint64(10000) << true;
+    QTest::newRow("member, took something 9.9 s ago") << 5 << busy << qint64(100) << qint64(9900) << false;
+    QTest::newRow("member, socket not full") << 5 << qint64(10) << qint64(100) << qint64(60000) << false;
+    QTest::newRow("host, little waiting, a minute") << -1 << busy << qint64(100) << qint64(60000) << false;
+    QTest::newRow("host, over 4 MiB, 10 s") << -1 << busy << bound << qint64(10000) << true;
 }
 
 void TestQueue::nonReaderIsGivenUp()
 {
+    QFETCH(int, target);
     QFETCH(qint64, unsent);
     QFETCH(qint64, queued);
     QFETCH(qint64, stalledMs);
     QFETCH(bool, givenUp);
     Fixture f;
-    f.connectSlot(5);
-    f.slot(5).unsent = unsent;
-    f.slot(5).stalled = stalledMs;
+    ScriptedSocket& socket = target < 0 ? f.member() : f.slot(target);
+    socket.state = SocketControl::sckConnected;
+    socket.unsent = unsent;
+    socket.stalled = stalledMs;
+    const QString name = target < 0 ? kMember : slotTarget(target);
+    f.queue.append(QStringLiteral("seen"), name);
+    f.queue.sendStep();
     // queued counts the line end too.
-    f.queue.append(QString(queued - 2, u'q'), slotTarget(5));
+    f.queue.append(QString(queued - 2, u'q'), name);
     QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
     f.queue.checkStalled();
     QCOMPARE(stalled.count(), givenUp ? 1 : 0);
     if (givenUp)
-        QCOMPARE(stalled.at(0).at(0).toInt(), 5);
+        QCOMPARE(stalled.at(0).at(0).toInt(), target);
+}
+
+void TestQueue::stallIsFoundWhileOthersAreServed()
+{
+    // Slot 0 always has a line to take, so the queue never rests; slot 1's
+    // peer has gone silent with its socket full.
+    Fixture f;
+    f.connectSlot(0);
+    f.connectSlot(1);
+    f.slot(1).unsent = OutgoingQueue::kBusyBytes + 1;
+    f.slot(1).stalled = OutgoingQueue::kNonReaderMs;
+    f.queue.append(QStringLiteral("for the silent one"), slotTarget(1));
+    for (int i = 0; i < 60000; ++i)
+        f.queue.append(QStringLiteral("busy %1").arg(i), slotTarget(0));
+    QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
+    QTRY_COMPARE_WITH_TIMEOUT(stalled.count(), 1, 20000);
+    QCOMPARE(stalled.at(0).at(0).toInt(), 1);
+    QVERIFY(f.queue.waitingChars(slotTarget(0)) > 0);
+}
+
+void TestQueue::leavingLeavesNoAccount()
+{
+    Fixture f;
+    f.connectSlot(0);
+    f.connectSlot(1);
+    for (int round = 0; round < 100; ++round) {
+        // Slot 1's last line is its leaving: its source is forgotten while
+        // that line is handled, and the news of it is queued afterwards.
+        f.queue.chargeTo(1);
+        f.queue.append(QStringLiteral("[Message] Ann: bye"), slotTarget(0));
+        f.queue.forgetSource(1);
+        f.queue.append(QStringLiteral("[Disconnected] 0000000001"), slotTarget(0));
+        f.queue.chargeTo(OutgoingQueue::kNoSource);
+        while (f.queue.sendStep()) {
+        }
+    }
+    QCOMPARE(f.queue.accountCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestQueue)
