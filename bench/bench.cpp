@@ -5,7 +5,7 @@
 //
 //   tolvane_bench                 every benchmark
 //   tolvane_bench queue chat8 ... only the named ones
-//     (queue chat8 room32 text longline draw board idle startup floodjoins floodchat)
+//     (queue relay chat8 room32 text longline draw board idle startup floodjoins floodchat)
 //   tolvane_bench peer <port> <port>  the queue benchmark's peer (run by it)
 
 #include "BenchRoom.h"
@@ -259,34 +259,56 @@ int runPeer(qint32 firstLocal, qint32 firstRemote)
     return 0;
 }
 
-void benchQueue()
+// The host's own paste, or (relay) a member's paste that the host relays: the
+// peer in the other process counts what reaches it either way.
+void benchQueue(bool relay)
 {
-    progress(QStringLiteral("queue: one copy's send queue to a member copy in another process, 10 s"));
-    const QString figure = QStringLiteral("lines per second one copy's send queue delivers to a connected peer, sustained over 10 s");
-    BenchRoom host(QStringLiteral("Host"), kQueuePorts, kQueuePorts + 100, 8, prefsPath(QStringLiteral("queue-host")));
+    progress(relay ? QStringLiteral("relay: a member's paste through the host to a member copy in another process, 10 s")
+                   : QStringLiteral("queue: one copy's send queue to a member copy in another process, 10 s"));
+    const QString figure = relay
+        ? QStringLiteral("lines per second a host relays from one member's paste to another member, sustained over 10 s")
+        : QStringLiteral("lines per second one copy's send queue delivers to a connected peer, sustained over 10 s");
+    const qint32 ports = relay ? kQueuePorts + 300 : kQueuePorts;
+    BenchRoom host(QStringLiteral("Host"), ports, ports + 100, 8, prefsPath(QStringLiteral("queue-host")));
     host.host();
     QProcess peer;
     QByteArray out;
     QObject::connect(&peer, &QProcess::readyReadStandardOutput, [&] { out += peer.readAllStandardOutput(); });
     peer.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("peer"), QString::number(kQueuePorts), QString::number(kQueuePorts + 100)});
+               {QStringLiteral("peer"), QString::number(ports), QString::number(ports + 100)});
     if (!waitUntil([&] { return (out.contains("joined") && host.rows().value(0) == QStringLiteral("Peer") && host.idle())
                                 || peer.state() == QProcess::NotRunning; }, 15000)
         || !out.contains("joined")) {
         addRow(figure, QStringLiteral(">= 900"), QStringLiteral("failed: the peer did not join"), false);
         return;
     }
+    // The paster joins from ports of its own, in this process beside the host.
+    std::unique_ptr<BenchRoom> paster;
+    if (relay) {
+        paster = std::make_unique<BenchRoom>(QStringLiteral("Paster"), ports, ports + 200, 8,
+                                             prefsPath(QStringLiteral("queue-paster")));
+        paster->connect();
+        if (!waitUntil([&] { return host.rows().value(1) == QStringLiteral("Paster") && host.idle() && paster->idle(); },
+                       15000)) {
+            addRow(figure, QStringLiteral(">= 950"), QStringLiteral("failed: the paster did not join"), false);
+            return;
+        }
+    }
     // More lines than 10 s can carry, so the queue never runs dry: a long
     // paste, which Send queues as one chat line per line.
     QStringList text;
     for (int i = 0; i < 14000; ++i)
         text << QStringLiteral("line %1 of a long paste").arg(i + 1);
-    host.room->chat().Send(text.join(u'\n'));
+    (relay ? *paster : host).room->chat().Send(text.join(u'\n'));
     waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 30000);
     out += peer.readAllStandardOutput();
     const qint64 lines = parseFigures(out).value(QStringLiteral("lines"), -1);
     const double rate = double(lines) / 10.0;
     progress(QStringLiteral("  %1 lines per second").arg(rate, 0, 'f', 1));
+    if (relay) {
+        addRow(figure, QStringLiteral(">= 950"), QStringLiteral("%1").arg(rate, 0, 'f', 0), rate >= 950);
+        return;
+    }
     addRow(figure, QStringLiteral(">= 900"),
            QStringLiteral("%1 (the queue's tick alone: %2 ticks/s; a plain 1 ms QTimer: %3)")
                .arg(rate, 0, 'f', 0)
@@ -993,7 +1015,7 @@ int main(int argc, char* argv[])
         return runPeer(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
 
     QStringList chosen = app.arguments().mid(1);
-    const QStringList all = {QStringLiteral("queue"), QStringLiteral("chat8"), QStringLiteral("room32"),
+    const QStringList all = {QStringLiteral("queue"), QStringLiteral("relay"), QStringLiteral("chat8"), QStringLiteral("room32"),
                              QStringLiteral("text"), QStringLiteral("longline"), QStringLiteral("draw"),
                              QStringLiteral("board"), QStringLiteral("idle"),
                              QStringLiteral("startup"), QStringLiteral("floodjoins"),
@@ -1013,7 +1035,9 @@ int main(int argc, char* argv[])
     measureTickRates();
     for (const QString& c : chosen) {
         if (c == QLatin1StringView("queue"))
-            benchQueue();
+            benchQueue(false);
+        else if (c == QLatin1StringView("relay"))
+            benchQueue(true);
         else if (c == QLatin1StringView("chat8"))
             benchChat8();
         else if (c == QLatin1StringView("room32"))
