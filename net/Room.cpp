@@ -232,6 +232,9 @@ void Room::peerClosed(int source, std::function<void()> leave)
     if (s.leave)
         return; // already closing
     s.leave = std::move(leave);
+    // Nothing more reaches this peer: what waits for it would only hold up
+    // the sources it was charged to, this one among them.
+    queue.dropTarget(source < 0 ? Connections::memberTarget() : Connections::slotTarget(source));
     // The socket still holds what arrived before the close (a bounded read
     // buffer's worth); reading it ends in leaveIfDone, now or once drained.
     readSource(source);

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -118,6 +119,7 @@ private slots:
     void floodOnHost();
     void floodOnMember();
     void neverReadsOnHost();
+    void slowReaderDoesNotPaceTheRoom();
     void neverReadsOnMember();
 
     // Faults the hostile peers and the fuzzer found.
@@ -359,8 +361,11 @@ void tst_Hostile::floodOnHost()
     // What the host holds back is what it took in one read of the socket.
     QVERIFY(peakHeld * (tag.size() + 2) <= TcpSocketControl::kReadBufferBytes + kHeldFromMember);
     QVERIFY2(maxPending <= kHeldFromMember, qPrintable(QString::number(maxPending)));
-    if (until)
+    if (until) {
+        // What it sent before it left is still handled, then it leaves.
         raw->abort();
+        QVERIFY(waitFor([&] { return host.roster.row(slot) == Roster::kOpen; }, 240000));
+    }
     QVERIFY(r.settle(120000));
 
     QString why;
@@ -432,6 +437,40 @@ void tst_Hostile::neverReadsOnHost()
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
     QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Ann: ")).size(), said + 1);
+}
+
+// A member that reads, but slowly: Ann's long lines overrun it. Bob must hear
+// Ann at the room's pace, not at the slow member's.
+void tst_Hostile::slowReaderDoesNotPaceTheRoom()
+{
+    HostedRoom r(26600);
+    QVERIFY2(r.open(), qPrintable(r.failure));
+    int slot = -1;
+    auto raw = r.connectRaw(&slot, 16 * 1024);
+    QVERIFY2(raw, qPrintable(r.failure));
+    QVERIFY(writeAll(*raw, "[Joined] Snail\r\n"));
+    Room& host = *r.host.room;
+    QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Snail"); }, 10000));
+    qint64 taken = 0;
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] { taken += raw->read(16 * 1024).size(); });
+    reader.start(100);
+
+    // Far more than the operating system's buffers and the queue's bound for
+    // one peer hold.
+    constexpr int kLines = 300;
+    const QString text(64 * 1024, u's');
+    QStringList batch;
+    for (int i = 0; i < kLines; ++i)
+        batch.append(QStringLiteral("%1 %2").arg(i).arg(text));
+    r.ann.room->chat().Send(batch.join(u'\n'));
+    const QString last = QStringLiteral("Ann: %1 ").arg(kLines - 1);
+    QVERIFY(waitFor([&] { return !r.bob.view.transcript.isEmpty() && r.bob.view.transcript.last().startsWith(last); },
+                    300000));
+    // Bob had them all while the slow member had taken only a part.
+    qInfo("the slow member had taken %lld bytes when Bob had all %lld", taken, qint64(kLines) * text.size());
+    QVERIFY(taken < qint64(kLines) * text.size() / 2);
+    QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Ann: ")).size(), kLines);
 }
 
 // ---------------------------------------------------------------------------
