@@ -1,6 +1,6 @@
 #include "features/Chat.h"
 
-#include "net/Room.h"
+#include "features/FeatureContext.h"
 #include "protocol/Tags.h"
 
 #include <QRegularExpression>
@@ -10,8 +10,8 @@ namespace tolvane {
 
 void Chat::Send(const QString& text)
 {
-    Room& r = m_room;
-    const QString name = r.view.ownName();
+    FeatureContext& r = m_room;
+    const QString name = r.ownName();
     // A line break would end the chat line on the wire and turn the rest into
     // lines no receiver understands, so a pasted text goes as one line per line.
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
@@ -21,19 +21,19 @@ void Chat::Send(const QString& text)
     for (const QString& line : lines) {
         const QString said = name + QStringLiteral(": ") + line;
         r.queueForRoom(makeLine(TagId::Message, said));
-        r.view.appendTranscript(said);
+        r.appendTranscript(said);
     }
 }
 
 void Chat::NameEnter()
 {
-    Room& r = m_room;
-    const QString name = r.view.ownName();
-    if (r.memberConnected())
-        r.queue.append(makeLine(TagId::ChangeName, name), Connections::memberTarget());
+    FeatureContext& r = m_room;
+    const QString name = r.ownName();
+    if (r.isMember())
+        r.queueForHost(makeLine(TagId::ChangeName, name));
     if (r.isHostingTest()) {
-        r.view.setHostLabel(name);
-        r.queueForConnectedSlots(makeLine(TagId::HostChangeName, name));
+        r.setHostLabel(name);
+        r.queueForMembers(makeLine(TagId::HostChangeName, name));
     }
 }
 

@@ -4,12 +4,12 @@
 
 namespace tolvane {
 
-class Room;
+class FeatureContext;
 
 // Chat lines and name changes.
 class Chat {
 public:
-    explicit Chat(Room& room) : m_room(room) {}
+    explicit Chat(FeatureContext& room) : m_room(room) {}
 
     // Send: one chat line per line of the text, each queued for the room and
     // shown in the own transcript at once.
@@ -18,7 +18,7 @@ public:
     void NameEnter();
 
 private:
-    Room& m_room;
+    FeatureContext& m_room;
 };
 
 } // namespace tolvane

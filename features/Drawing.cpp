@@ -1,6 +1,6 @@
 #include "features/Drawing.h"
 
-#include "net/Room.h"
+#include "features/FeatureContext.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 #include "protocol/NumberText.h"
@@ -30,13 +30,13 @@ qint16 roundedTwips(float v)
 
 void Drawing::picDraw_MouseDown(int /*button*/, int /*shift*/, float x, float y)
 {
-    Room& r = m_room;
+    FeatureContext& r = m_room;
     x = clampToLastPoint(x);
     y = clampToLastPoint(y);
     const QString sX = numericField(double(x));
     const QString sY = numericField(double(y));
-    const QString colour = r.view.sCurrentColor();
-    r.view.drawSegment(x, y, x, y, parseNumber(colour, IntWidth::Bits32).value_or(0));
+    const QString colour = r.currentColour();
+    r.drawSegment(x, y, x, y, parseNumber(colour, IntWidth::Bits32).value_or(0));
     iLastX = roundedTwips(x);
     iLastY = roundedTwips(y);
     r.queueForRoom(makeLine(TagId::Line, sX + sY + sX + sY + colour));
@@ -46,15 +46,15 @@ void Drawing::picDraw_MouseMove(int button, int /*shift*/, float x, float y)
 {
     if (button != LeftButton)
         return;
-    Room& r = m_room;
+    FeatureContext& r = m_room;
     x = clampToLastPoint(x);
     y = clampToLastPoint(y);
     const QString s1 = numericField(qint64(iLastX));
     const QString s2 = numericField(qint64(iLastY));
     const QString s3 = numericField(double(x));
     const QString s4 = numericField(double(y));
-    const QString colour = r.view.sCurrentColor();
-    r.view.drawSegment(iLastX, iLastY, x, y, parseNumber(colour, IntWidth::Bits32).value_or(0));
+    const QString colour = r.currentColour();
+    r.drawSegment(iLastX, iLastY, x, y, parseNumber(colour, IntWidth::Bits32).value_or(0));
     r.queueForRoom(makeLine(TagId::Line, s1 + s2 + s3 + s4 + colour));
     iLastX = roundedTwips(x);
     iLastY = roundedTwips(y);
@@ -63,7 +63,7 @@ void Drawing::picDraw_MouseMove(int button, int /*shift*/, float x, float y)
 void Drawing::cmdClearDraw_Click()
 {
     m_room.queueForRoom(makeLine(TagId::ClearDraw));
-    m_room.view.clearCanvas();
+    m_room.clearCanvas();
 }
 
 } // namespace tolvane

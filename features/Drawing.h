@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-class Room;
+class FeatureContext;
 
 // Freehand drawing on the shared canvas: every press and every drag step with
 // the left button alone is one segment, drawn at once and sent to the room.
@@ -13,7 +13,7 @@ class Drawing {
 public:
     enum Button { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
-    explicit Drawing(Room& room) : m_room(room) {}
+    explicit Drawing(FeatureContext& room) : m_room(room) {}
 
     void picDraw_MouseDown(int button, int shift, float x, float y);
     void picDraw_MouseMove(int button, int shift, float x, float y);
@@ -23,7 +23,7 @@ public:
     qint16 iLastY = 0;
 
 private:
-    Room& m_room;
+    FeatureContext& m_room;
 };
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/FeatureContext.h"
 #include "net/Connections.h"
 #include "net/RoomAnswerer.h"
 #include "net/RoomView.h"
@@ -28,7 +29,7 @@ class Drawing;
 // outgoing queue and the roster, plus the few procedures every part of the room
 // shares. The handlers of each feature live in their own small classes, which
 // the room owns and wires to the socket events.
-class Room : public QObject, public DispatchContext {
+class Room : public QObject, public DispatchContext, public FeatureContext {
     Q_OBJECT
 public:
     Room(Settings& settings, RoomView& view, Connections::Factory factory,
@@ -92,7 +93,12 @@ public:
     // Queues the line for every connected slot of the walk for which skip() is false.
     void queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip = {});
     // The targets rule: the member socket when connected, else every connected slot.
-    void queueForRoom(const QString& text);
+    void queueForRoom(const QString& text) override;
+    void queueForHost(const QString& text) override { queue.append(text, Connections::memberTarget()); }
+    void queueForMembers(const QString& text) override { queueForConnectedSlots(text); }
+    QString ownName() const override { return view.ownName(); }
+    QString currentColour() const override { return view.sCurrentColor(); }
+    bool isMember() const override { return memberConnected(); }
 
     void relay(const QString& text, int except) override
     {

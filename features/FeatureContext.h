@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace tolvane {
+
+// What chat and drawing need of the room they belong to: the user's name and
+// colour, the three ways a line goes out, the hosting test, and the window's
+// transcript, host label and canvas. The room implements it, so the features
+// know nothing of sockets, slots or the queue.
+class FeatureContext {
+public:
+    virtual ~FeatureContext() = default;
+
+    virtual QString ownName() const = 0;
+    // The swatch colour as the ten-digit field the wire carries.
+    virtual QString currentColour() const = 0;
+
+    // The member socket when connected, else every connected slot.
+    virtual void queueForRoom(const QString& line) = 0;
+    // The member socket alone (queued even while it is not connected).
+    virtual void queueForHost(const QString& line) = 0;
+    // Every connected slot.
+    virtual void queueForMembers(const QString& line) = 0;
+
+    virtual bool isMember() const = 0;
+    virtual bool isHostingTest() const = 0;
+
+    virtual void appendTranscript(const QString& line) = 0;
+    virtual void setHostLabel(const QString& text) = 0;
+    virtual void clearCanvas() = 0;
+    virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
+};
+
+} // namespace tolvane
