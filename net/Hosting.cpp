@@ -57,8 +57,9 @@ void Hosting::onConnectionRequest(int i, qintptr requestId)
 void Hosting::onSlotClosed(int i)
 {
     Room& r = m_room;
-    // A member whose connection dropped (network gone, program killed) has
-    // left as surely as one that said "[Disconnect]": the others must hear it.
+    // A member whose connection dropped (program killed, or its machine
+    // silent until the link was given up) has left as surely as one that
+    // said "[Disconnect]": the others must hear it.
     if (r.isHostingTest() && r.roster.hasRow(i) && r.roster.row(i) != Roster::kOpen) {
         r.memberLeft(i);
         return;

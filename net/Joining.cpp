@@ -97,7 +97,11 @@ void Joining::leaveRoom()
 void Joining::onMemberClosed()
 {
     Room& r = m_room;
-    r.appendStatus(QStringLiteral("Disconnected."));
+    // A host that closed the connection (it stopped hosting, kicked us or let
+    // us go) is told apart from one that could no longer be reached.
+    const bool lost = r.net.sckConnect().State() == SocketControl::sckError;
+    r.appendStatus(lost ? QStringLiteral("Lost the connection to the host.")
+                        : QStringLiteral("Disconnected."));
     r.closeMember();
     r.roster.clear();
     r.view.setHostLabel(QString());

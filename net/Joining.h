@@ -14,6 +14,8 @@ public:
     void cmdConnect_Click();
     // Disconnect while connected: the notice goes ahead of every waiting line.
     void leaveRoom();
+    // The member socket's connection ended, or the room gives it up: back to
+    // idle, and out of the window when a quit was waiting for it.
     void onMemberClosed();
     // The pending attempt failed after Connect returned (refused because
     // another member took that slot port, unreachable, no answer, or its name

@@ -58,7 +58,10 @@ public:
 signals:
     void ConnectionRequest(qintptr requestId);
     void DataArrival();
-    // The peer closed the connection (our own Close raises none).
+    // The connection ended without our own Close, which raises none: the peer
+    // closed it, or it was lost (the peer's machine stopped answering, or can
+    // no longer be reached). When lost, State() is sckError and lastError()
+    // says why; a close by the peer leaves any other state but 7.
     void CloseEvent();
     // Reached State 7; lets the send timer wake up. Not a room event.
     void Connected();

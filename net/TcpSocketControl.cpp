@@ -8,6 +8,12 @@
 #include <QTimer>
 #include <algorithm>
 
+#if defined(Q_OS_UNIX)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace tolvane {
 
 namespace {
@@ -68,6 +74,7 @@ void TcpSocketControl::Close()
     }
     releaseSocket();
     m_state = sckClosed;
+    m_lost = false;
 }
 
 void TcpSocketControl::releaseSocket()
@@ -127,6 +134,7 @@ void TcpSocketControl::Accept(qintptr requestId)
         return;
     Close();
     adopt(incoming);
+    watchLink();
     m_state = sckConnected;
     emit Connected();
     // A peer may have sent data or even left before it was accepted.
@@ -141,8 +149,20 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     socket->setParent(this);
     socket->setReadBufferSize(kReadBufferBytes);
     m_socket = socket;
+    m_lost = false;
     connect(socket, &QTcpSocket::readyRead, this, &SocketControl::DataArrival);
     connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, socket](QAbstractSocket::SocketError error) {
+                // The peer's close (or its reset) comes as RemoteHostClosedError
+                // and is no loss. Any other error on an established connection
+                // (the peer stopped answering, no route to it) ends it.
+                if (m_state == sckConnected && m_socket == socket
+                    && error != QAbstractSocket::RemoteHostClosedError) {
+                    m_lost = true;
+                    m_lostTo = socket->errorString();
+                }
+            });
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         m_lastTaken.start();
         emit BytesTaken();
@@ -153,8 +173,42 @@ void TcpSocketControl::onPeerClosed()
 {
     if (m_state != sckConnected)
         return;
-    m_state = sckClosing;
+    if (m_lost) {
+        setLastError(m_lostTo);
+        m_state = sckError;
+    } else {
+        m_state = sckClosing;
+    }
     emit CloseEvent();
+}
+
+void TcpSocketControl::watchLink()
+{
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#if defined(Q_OS_UNIX)
+    // Qt sets only whether to probe; when, how often and the bound on
+    // unacknowledged data are the system's own options.
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd < 0)
+        return;
+    const auto set = [fd](int option, int value) {
+        ::setsockopt(fd, IPPROTO_TCP, option, &value, sizeof value);
+    };
+#if defined(TCP_KEEPIDLE)
+    set(TCP_KEEPIDLE, int(kKeepAliveIdle.count()));
+#elif defined(TCP_KEEPALIVE) // the same option under its macOS name
+    set(TCP_KEEPALIVE, int(kKeepAliveIdle.count()));
+#endif
+#if defined(TCP_KEEPINTVL)
+    set(TCP_KEEPINTVL, int(kKeepAliveInterval.count()));
+#endif
+#if defined(TCP_KEEPCNT)
+    set(TCP_KEEPCNT, kKeepAliveCount);
+#endif
+#if defined(TCP_USER_TIMEOUT)
+    set(TCP_USER_TIMEOUT, int(kUnackedTimeout.count()));
+#endif
+#endif
 }
 
 bool TcpSocketControl::Connect(const QString& host)
@@ -185,6 +239,7 @@ bool TcpSocketControl::Connect(const QString& host)
     connect(socket, &QTcpSocket::connected, this, [this] {
         if (m_state != sckConnecting)
             return;
+        watchLink();
         m_state = sckConnected;
         emit Connected();
     });

@@ -44,18 +44,33 @@ public:
     // A pending Connect that has not reached the peer by then has failed.
     std::chrono::milliseconds connectTimeout{10000};
 
+    // A peer that sends nothing at all (its machine asleep, or gone from the
+    // network) would otherwise keep its connection for good. A quiet
+    // connection is probed after kKeepAliveIdle, kKeepAliveCount times
+    // kKeepAliveInterval apart; data the peer leaves unacknowledged for
+    // kUnackedTimeout ends it as well (and bounds the probing too). Either
+    // way a dead link is lost about 30 s after the peer was last heard.
+    static constexpr std::chrono::seconds kKeepAliveIdle{15};
+    static constexpr std::chrono::seconds kKeepAliveInterval{5};
+    static constexpr int kKeepAliveCount = 3;
+    static constexpr std::chrono::milliseconds kUnackedTimeout{30000};
+
 private:
     void dialAddress(const QString& address, quint64 attempt);
     void failAttempt(quint64 attempt, const QString& reason);
     void adopt(QTcpSocket* socket);
     void onNewConnection();
     void onPeerClosed();
+    void watchLink();
     void releaseSocket();
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socket = nullptr;
     qint16 m_state = sckClosed;
     quint64 m_attempt = 0; // tells a late refusal from one of an earlier attempt
+    // An established connection failed; Qt tells its close right after.
+    bool m_lost = false;
+    QString m_lostTo;
     QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
 };
 

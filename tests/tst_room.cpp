@@ -220,6 +220,18 @@ QStringList withRows(QStringList rows, const QList<std::pair<int, QString>>& cha
     return rows;
 }
 
+// How a connection ends without our own Close: the peer closes it, or it is
+// lost (the peer's machine stopped answering).
+enum class End { Closed, Lost };
+
+void endConnection(ScriptedSocket& socket, End end)
+{
+    if (end == End::Lost)
+        socket.loseConnection();
+    else
+        socket.peerCloses();
+}
+
 } // namespace
 
 class TestRoom : public QObject {
@@ -234,6 +246,7 @@ private slots:
     void slotThatCannotListenIsNamed();
     void acceptOnSlotZero();
     void everySlotConnectedNoneListens();
+    void peerClosesSlot_data();
     void peerClosesSlot();
     void peerClosesSlotBeforeJoining();
     void peerClosesLowerSlotWhileHigherListens();
@@ -261,7 +274,9 @@ private slots:
     void connectWhenBusy();
     void memberDisconnect_data();
     void memberDisconnect();
+    void memberClosedByHost_data();
     void memberClosedByHost();
+    void memberClosedDuringQuit_data();
     void memberClosedDuringQuit();
 
     // Exit
@@ -443,15 +458,23 @@ void TestRoom::everySlotConnectedNoneListens()
     QCOMPARE(r.listening(), QList<int>{1});
 }
 
+void TestRoom::peerClosesSlot_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::newRow("closed by the peer") << End::Closed;
+    QTest::newRow("lost") << End::Lost;
+}
+
 void TestRoom::peerClosesSlot()
 {
+    QFETCH(End, end);
     ScriptedRoom r;
     r.hostWith({0, 1, 2}, {"Ann", "Bob", "Cy"});
     r.room->queue.append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(0));
     r.room->queue.append(QStringLiteral("[Message] Zed: for Bob"), slotTarget(1));
 
-    // Ann's connection drops without a "[Disconnect]": handled as if she had sent one.
-    r.slot(1).peerCloses();
+    // Bob's connection drops without a "[Disconnect]": handled as if he had sent one.
+    endConnection(r.slot(1), end);
     QCOMPARE(r.listening(), (QList<int>{1, 3}));
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Bob disconnected."));
     QCOMPARE(r.room->roster.rows(), withRows(openRows(8), {{0, "Ann"}, {2, "Cy"}}));
@@ -1055,17 +1078,28 @@ void TestRoom::memberDisconnect()
     QCOMPARE(r.room->roster.rows(), openRows(8));
 }
 
+void TestRoom::memberClosedByHost_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("closed by the host") << End::Closed << QStringLiteral("Disconnected.");
+    QTest::newRow("lost") << End::Lost << QStringLiteral("Lost the connection to the host.");
+}
+
 void TestRoom::memberClosedByHost()
 {
+    QFETCH(End, end);
+    QFETCH(QString, said);
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     r.arrive(-1, "[Host] Zed\r\n[People] 0000000000Ann\r\n[Message] Zed: hi\r\n[Message] Zed: half");
     r.room->queue.append(QStringLiteral("[Message] Ann: waiting"), QStringLiteral("sckConnect"));
     QCOMPARE(r.view.hostLabel, QStringLiteral("Zed"));
     const int clears = r.view.canvasClears;
+    const QStringList status = r.view.status;
 
-    r.member().peerCloses();
-    QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
+    endConnection(r.member(), end);
+    QCOMPARE(r.view.status, status + QStringList{said});
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QVERIFY(r.room->roster.rows().isEmpty());
     QVERIFY(r.view.hostLabel.isEmpty());
@@ -1084,13 +1118,21 @@ void TestRoom::memberClosedByHost()
     QVERIFY(r.view.transcript.isEmpty());
 }
 
+void TestRoom::memberClosedDuringQuit_data()
+{
+    memberClosedByHost_data();
+}
+
 void TestRoom::memberClosedDuringQuit()
 {
+    QFETCH(End, end);
+    QFETCH(QString, said);
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     r.member().Tag = QStringLiteral("Quit");
-    r.member().peerCloses();
-    QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
+    // A host that can no longer be reached ends the exit as its close would.
+    endConnection(r.member(), end);
+    QCOMPARE(r.view.lastStatus(), said);
     QVERIFY(r.room->bQuitting);
     QCOMPARE(r.view.closeRequests, 1);
 

@@ -22,6 +22,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -153,6 +154,7 @@ private slots:
     void hostThatNeverAnswers();
     void closeStopsAPendingAttempt();
     void quitHandshake();
+    void connectionsWatchTheirLink();
 };
 
 void TestWire::hostSpeaksExactBytes()
@@ -546,6 +548,37 @@ void TestWire::quitHandshake()
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));
     QVERIFY(member.room->Unload(yes));
     QCOMPARE(asked, 1);
+}
+
+void TestWire::connectionsWatchTheirLink()
+{
+    WireRoom host(QStringLiteral("Zed"), 30840, 30940);
+    WireRoom member(QStringLiteral("Ann"), 30840, 30940);
+    host.host();
+    member.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+
+    // A peer that falls silent is found on a dialled and on an accepted
+    // connection alike: both carry the probes and the bound on unacknowledged data.
+    using T = TcpSocketControl;
+    const QList<std::pair<const char*, SocketControl*>> ends{
+        {"dialled", &member.room->net.sckConnect()},
+        {"accepted", &host.room->net.sckConnection(0)}};
+    for (const auto& [which, control] : ends) {
+        const auto* socket = control->findChild<QTcpSocket*>();
+        QVERIFY2(socket && socket->state() == QAbstractSocket::ConnectedState, which);
+        const int fd = int(socket->socketDescriptor());
+        const auto option = [fd](int level, int name) {
+            int value = -1;
+            socklen_t size = sizeof value;
+            return ::getsockopt(fd, level, name, &value, &size) == 0 ? value : -1;
+        };
+        QVERIFY2(option(SOL_SOCKET, SO_KEEPALIVE) != 0, which);
+        QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), int(T::kKeepAliveIdle.count()));
+        QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), int(T::kKeepAliveInterval.count()));
+        QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), T::kKeepAliveCount);
+        QCOMPARE(option(IPPROTO_TCP, TCP_USER_TIMEOUT), int(T::kUnackedTimeout.count()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWire)

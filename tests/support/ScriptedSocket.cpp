@@ -68,6 +68,13 @@ void ScriptedSocket::peerCloses()
     emit CloseEvent();
 }
 
+void ScriptedSocket::loseConnection(const QString& reason)
+{
+    state = sckError;
+    setLastError(reason);
+    emit CloseEvent();
+}
+
 void ScriptedSocket::failAttempt(const QString& reason)
 {
     state = sckError;

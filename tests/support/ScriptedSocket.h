@@ -47,6 +47,8 @@ public:
     void requestConnection(qintptr id = 1);
     void arrive(const QByteArray& bytes);
     void peerCloses();
+    // The established connection is lost (the peer stopped answering), for the reason given.
+    void loseConnection(const QString& reason = QStringLiteral("Connection timed out"));
     // The pending attempt fails after Connect returned, for the reason given.
     void failAttempt(const QString& reason = QStringLiteral("Connection refused"));
     void peerTakes(); // the peer took everything unsent

@@ -1,9 +1,11 @@
 #!/bin/bash
-# Finding a room across a virtual network, with a real broadcast. Two network
-# namespaces of this script's own, joined by a virtual Ethernet pair and
-# holding nothing else but lo: the hosting copy runs at 192.0.2.2, the asking
-# test at 192.0.2.1 (a network kept for documentation, so no real address is
-# ever named). No datagram can leave them.
+# A test across a virtual network. Two network namespaces of this script's
+# own, joined by a virtual Ethernet pair (tvfa here, tvfb there) and holding
+# nothing else but lo: PROGRAM's hosting side runs at 192.0.2.2, the test at
+# 192.0.2.1 (a network kept for documentation, so no real address is ever
+# named). No datagram can leave them. The hosting side is started as
+# `PROGRAM host FILE` and creates FILE once it hosts; the test finds the name
+# of FILE in TOLVANE_VETH_READY. The test's result is the script's.
 #   run.sh PROGRAM     ctest runs it; exit code 77 (skipped) where the
 #                      namespaces cannot be made
 set -u
