@@ -29,6 +29,8 @@ FoundRoomsList::FoundRoomsList(QLineEdit& box, std::function<bool()> canAsk,
     m_completer->setCompletionRole(kAddressRole);
     QAbstractItemView* list = m_completer->popup();
     list->setAccessibleName(QStringLiteral("Rooms found"));
+    // A row too wide loses the end of its name, never its address.
+    list->setTextElideMode(Qt::ElideRight);
     // After the completer's own filter, so Return on a chosen row is taken
     // here and never reaches the box as a Connect.
     list->installEventFilter(this);

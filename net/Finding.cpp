@@ -51,9 +51,22 @@ std::optional<QString> answerName(QByteArrayView datagram)
     return firstCharacters(withoutLineBreaks(QString::fromUtf8(name)), kMaxNameCharacters);
 }
 
-bool AnswerRules::take(QByteArrayView datagram, quint16 senderPort, qint64 nowMs)
+bool isUnicastSender(const QHostAddress& sender, const QList<QHostAddress>& localBroadcasts)
 {
-    if (datagram != kQuestion || senderPort < kLowestAskingPort)
+    bool isIPv4 = false;
+    const quint32 v4 = sender.toIPv4Address(&isIPv4); // IPv4-mapped IPv6 included
+    if (!isIPv4)
+        return !sender.isNull() && !sender.isMulticast() && sender != QHostAddress(QHostAddress::AnyIPv6);
+    const QHostAddress address(v4);
+    if ((v4 >> 24) == 0 || address.isBroadcast() || address.isMulticast())
+        return false;
+    return !localBroadcasts.contains(address);
+}
+
+bool AnswerRules::take(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort,
+                       qint64 nowMs)
+{
+    if (datagram != kQuestion || senderPort < kLowestAskingPort || !isUnicastSender(sender, m_broadcasts))
         return false;
     if (m_used == kAnswersPerSecond && nowMs - m_times[size_t(m_next)] < 1000)
         return false;

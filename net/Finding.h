@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <array>
 #include <optional>
@@ -36,17 +38,30 @@ QString withoutLineBreaks(QString name);
 // The first n characters, a surrogate pair counting as one.
 QString firstCharacters(const QString& text, int n);
 
-// Which questions a hosting copy answers: exactly the question, from a port of
-// 1024 or above, and at most 20 in any second, whoever asks.
+// Whether an answer to this sender goes to one copy only: not to a broadcast
+// address (255.255.255.255 or one of the given ones, this machine's networks'),
+// not to a multicast group and not to 0.0.0.0/8. A question whose source
+// address was forged to a broadcast address would otherwise make the host
+// broadcast its answer to the whole network.
+bool isUnicastSender(const QHostAddress& sender, const QList<QHostAddress>& localBroadcasts);
+
+// Which questions a hosting copy answers: exactly the question, from a unicast
+// sender (isUnicastSender) on a port of 1024 or above, and at most 20 in any
+// second, whoever asks.
 class AnswerRules {
 public:
     static constexpr int kAnswersPerSecond = 20;
 
+    // The broadcast addresses of this machine's networks, as the sender check
+    // takes them.
+    void setLocalBroadcasts(QList<QHostAddress> addresses) { m_broadcasts = std::move(addresses); }
+
     // True when this datagram gets an answer at nowMs (a steady clock in
     // milliseconds); an answer given counts against the bound.
-    bool take(QByteArrayView datagram, quint16 senderPort, qint64 nowMs);
+    bool take(QByteArrayView datagram, const QHostAddress& sender, quint16 senderPort, qint64 nowMs);
 
 private:
+    QList<QHostAddress> m_broadcasts;
     std::array<qint64, kAnswersPerSecond> m_times{}; // when the last answers went, a ring
     int m_next = 0;                                  // the oldest once the ring is full
     int m_used = 0;

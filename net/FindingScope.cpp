@@ -6,25 +6,48 @@ namespace tolvane {
 
 namespace {
 
+void addOnce(QList<QHostAddress>& out, const QHostAddress& address)
+{
+    if (!address.isNull() && !out.contains(address))
+        out.append(address);
+}
+
 QList<QHostAddress> broadcastDestinations()
 {
     QList<QHostAddress> out;
-    const auto add = [&out](const QHostAddress& address) {
-        if (!address.isNull() && !out.contains(address))
-            out.append(address);
-    };
     for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
         const auto flags = nic.flags();
         if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::CanBroadcast))
             continue;
         for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                add(entry.broadcast());
+                addOnce(out, entry.broadcast());
         }
     }
-    add(QHostAddress(QHostAddress::LocalHost));
+    addOnce(out, QHostAddress(QHostAddress::LocalHost));
     return out;
 }
+
+} // namespace
+
+QList<QHostAddress> interfaceBroadcasts()
+{
+    QList<QHostAddress> out;
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            addOnce(out, entry.broadcast());
+            // /31 and /32 networks have no broadcast address: every address is a host's.
+            const int prefix = entry.prefixLength();
+            if (prefix >= 0 && prefix <= 30)
+                addOnce(out, QHostAddress(entry.ip().toIPv4Address() | (0xffffffffu >> prefix)));
+        }
+    }
+    return out;
+}
+
+namespace {
 
 FindingScope& current()
 {
@@ -36,13 +59,14 @@ FindingScope& current()
 
 FindingScope machineScope()
 {
-    return {QHostAddress(QHostAddress::AnyIPv4), broadcastDestinations};
+    return {QHostAddress(QHostAddress::AnyIPv4), broadcastDestinations, interfaceBroadcasts};
 }
 
 FindingScope loopbackScope()
 {
     return {QHostAddress(QHostAddress::LocalHost),
-            [] { return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)}; }};
+            [] { return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)}; },
+            interfaceBroadcasts};
 }
 
 const FindingScope& findingScope() { return current(); }

@@ -30,6 +30,7 @@ bool RoomAnswerer::start(qint32 port)
     }
     connect(socket.get(), &QUdpSocket::readyRead, this, &RoomAnswerer::onReadyRead);
     m_socket = std::move(socket);
+    m_broadcastsAt = -1;
     m_error.clear();
     return true;
 }
@@ -54,7 +55,15 @@ void RoomAnswerer::onReadyRead()
         const qint64 n = m_socket->readDatagram(buffer, qint64(sizeof buffer), &sender, &senderPort);
         if (n < 0)
             break;
-        if (!m_rules.take(QByteArrayView(buffer, n), senderPort, m_clock.elapsed()))
+        // Networks come and go (a cable, a new lease): their broadcast
+        // addresses are read again, but at most once a second however many
+        // questions come.
+        const qint64 now = m_clock.elapsed();
+        if (m_broadcastsAt < 0 || now - m_broadcastsAt >= 1000) {
+            m_rules.setLocalBroadcasts(findingScope().localBroadcasts());
+            m_broadcastsAt = now;
+        }
+        if (!m_rules.take(QByteArrayView(buffer, n), sender, senderPort, now))
             continue;
         m_socket->writeDatagram(finding::answer(m_name()), sender, senderPort);
     }

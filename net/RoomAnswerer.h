@@ -37,6 +37,7 @@ private:
     std::unique_ptr<QUdpSocket> m_socket;
     finding::AnswerRules m_rules;
     QElapsedTimer m_clock;
+    qint64 m_broadcastsAt = -1; // when the rules were last given the broadcast addresses
     QString m_error;
 };
 

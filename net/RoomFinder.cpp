@@ -20,7 +20,7 @@ RoomFinder::~RoomFinder() = default;
 
 QString RoomFinder::entryText(const FoundRoom& room)
 {
-    return room.name + QStringLiteral(" (") + room.address + QLatin1Char(')');
+    return room.address + QStringLiteral(" \u2014 ") + room.name;
 }
 
 void RoomFinder::ask(qint32 port)

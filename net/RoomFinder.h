@@ -37,7 +37,9 @@ public:
     // again keeps its row and takes the newer name.
     const QList<FoundRoom>& rooms() const { return m_rooms; }
 
-    // "name (address)", the row shown in the list.
+    // "address — name", the row shown in the list. The address comes first, so
+    // a name however long or however worded cannot push it out of view or
+    // pass for another room's address.
     static QString entryText(const FoundRoom& room);
 
 signals:

@@ -26,6 +26,7 @@ test=(
 )
 fuzz=(
   clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes
+  llvm                  # llvm-symbolizer, so the sanitizers' reports name functions and lines
 )
 package=(
   dpkg-dev              # dpkg-shlibdeps, for the package's dependencies
@@ -43,24 +44,35 @@ screenshots=(
   pngquant optipng      # shrink the README's screenshots
 )
 
-packages=("${run[@]}")
+# Installed without the packages they merely recommend, which nothing here
+# needs (for the program alone: a GTK theme, OpenGL headers, Python, about
+# 240 MB). The package test keeps them: Weston draws with Mesa's drivers, which
+# it only recommends.
+lean=("${run[@]}")
+full=()
 for group in "$@"; do
   case $group in
-    test) packages+=("${test[@]}") ;;
-    fuzz) packages+=("${fuzz[@]}") ;;
-    package) packages+=("${package[@]}") ;;
-    package-test) packages+=("${package[@]}" "${package_test[@]}") ;;
-    screenshots) packages+=("${screenshots[@]}") ;;
+    test) lean+=("${test[@]}") ;;
+    fuzz) lean+=("${fuzz[@]}") ;;
+    package) lean+=("${package[@]}") ;;
+    package-test) lean+=("${package[@]}"); full+=("${package_test[@]}") ;;
+    screenshots) lean+=("${screenshots[@]}") ;;
     *) echo "deps.sh: unknown group '$group' (test, fuzz, package, package-test, screenshots)" >&2
        exit 2 ;;
   esac
 done
 
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
-done
+# The packages of the list that are not installed yet.
+missing_of() {
+  local package status
+  for package in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || echo "$package"
+  done
+}
+mapfile -t missing_lean < <(missing_of "${lean[@]}")
+mapfile -t missing_full < <(missing_of "${full[@]}")
+missing=("${missing_lean[@]}" "${missing_full[@]}")
 (( ${#missing[@]} == 0 )) && exit 0
 
 if (( $(id -u) == 0 )); then
@@ -74,4 +86,9 @@ fi
 
 echo "Installing ${missing[*]}"
 "${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+if (( ${#missing_lean[@]} > 0 )); then
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing_lean[@]}"
+fi
+if (( ${#missing_full[@]} > 0 )); then
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing_full[@]}"
+fi

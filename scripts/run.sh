@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tolvane into build/ and opens its window.
+# Installs what is missing, builds the program (and nothing else: no tests,
+# benchmarks or tools) into build/ and opens its window.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -12,6 +13,7 @@ fi
 
 "$root/scripts/deps.sh"
 build="${BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF -DTOLVANE_BENCH=OFF -DTOLVANE_TOOLS=OFF
+cmake --build "$build" -j"$(nproc)" --target tolvane
 exec "$build/tolvane"

@@ -10,10 +10,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh" test
 build="${BUILD_DIR:-$root/build}"
 read -ra extra_args <<< "${CMAKE_ARGS:-}"
-cmake -S "$root" -B "$build" "${extra_args[@]}"
+# Tests on, whatever an earlier run.sh in the same folder left in its cache.
+cmake -S "$root" -B "$build" -DBUILD_TESTING=ON "${extra_args[@]}"
 cmake --build "$build" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-ctest --output-on-failure
+ctest --output-on-failure --no-tests=error

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -33,14 +35,15 @@ namespace {
 
 constexpr int kWait = 10000;
 
-// A bare UDP socket on 127.0.0.1 that asks by hand and keeps what comes back.
+// A bare UDP socket on 127.0.0.1 (or another loopback address) that asks by
+// hand and keeps what comes back.
 struct Asker {
     QUdpSocket socket;
     QList<QByteArray> received;
 
-    explicit Asker(quint16 ownPort = 0)
+    explicit Asker(const QString& address = QStringLiteral("127.0.0.1"))
     {
-        bound = socket.bind(QHostAddress::LocalHost, ownPort);
+        bound = socket.bind(QHostAddress(address), 0);
         QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
             while (socket.hasPendingDatagrams())
                 received << socket.receiveDatagram().data();
@@ -83,6 +86,23 @@ struct ScriptedHost {
     }
 };
 
+// Has the given loopback addresses taken for this machine's broadcast
+// addresses, besides its real ones, while it lives.
+struct BroadcastsAlso {
+    explicit BroadcastsAlso(const QStringList& addresses)
+    {
+        FindingScope scope = loopbackScope();
+        scope.localBroadcasts = [addresses] {
+            QList<QHostAddress> out = interfaceBroadcasts();
+            for (const QString& a : addresses)
+                out << QHostAddress(a);
+            return out;
+        };
+        setFindingScope(scope);
+    }
+    ~BroadcastsAlso() { setFindingScope(loopbackScope()); }
+};
+
 // Sends questions to the given loopback addresses instead of 127.0.0.1 while it lives.
 struct DestinationsFor {
     explicit DestinationsFor(const QStringList& addresses)
@@ -118,10 +138,13 @@ private slots:
     void readingAnswers();
     void answerRules_data();
     void answerRules();
+    void answerSenders_data();
+    void answerSenders();
     void answerRate();
+    void broadcastsOfThisMachine();
 
     void hostAnswersOnlyTheQuestion();
-    void noAnswerToSystemPorts();
+    void noAnswerToBroadcastSenders();
     void answeringFollowsHosting();
     void busyUdpPortKeepsHosting();
     void findAndJoinOnLoopback();
@@ -132,6 +155,7 @@ private slots:
     void windowFindsAndJoins();
     void windowWithoutAnswers();
     void busyWindowDoesNotAsk();
+    void addressAlwaysShows();
 };
 
 void TestFindRoom::answerBytes_data()
@@ -234,36 +258,87 @@ void TestFindRoom::answerRules()
     QFETCH(int, senderPort);
     QFETCH(bool, answered);
     finding::AnswerRules rules;
-    QCOMPARE(rules.take(datagram, quint16(senderPort), 0), answered);
+    QCOMPARE(rules.take(datagram, QHostAddress::LocalHost, quint16(senderPort), 0), answered);
+}
+
+void TestFindRoom::answerSenders_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("answered");
+
+    // This machine is on 192.168.1.0/24 and 10.0.0.0/16 (see answerSenders).
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("a peer") << "192.168.1.7" << true;
+    QTest::newRow("network address") << "192.168.1.0" << true;
+    QTest::newRow("another network's broadcast") << "172.16.255.255" << true;
+    QTest::newRow("broadcast elsewhere in 10/8") << "10.255.255.255" << true;
+    QTest::newRow("IPv4-mapped peer") << "::ffff:192.168.1.7" << true;
+    QTest::newRow("limited broadcast") << "255.255.255.255" << false;
+    QTest::newRow("this network's broadcast") << "192.168.1.255" << false;
+    QTest::newRow("the other network's broadcast") << "10.0.255.255" << false;
+    QTest::newRow("IPv4-mapped broadcast") << "::ffff:192.168.1.255" << false;
+    QTest::newRow("all hosts") << "224.0.0.1" << false;
+    QTest::newRow("multicast") << "239.255.255.250" << false;
+    QTest::newRow("unspecified") << "0.0.0.0" << false;
+    QTest::newRow("this network, 0/8") << "0.1.2.3" << false;
+    QTest::newRow("IPv6 multicast") << "ff02::1" << false;
+}
+
+void TestFindRoom::answerSenders()
+{
+    QFETCH(QString, sender);
+    QFETCH(bool, answered);
+    const QHostAddress address(sender);
+    QVERIFY(!address.isNull());
+    const QList<QHostAddress> broadcasts{QHostAddress(QStringLiteral("192.168.1.255")),
+                                         QHostAddress(QStringLiteral("10.0.255.255"))};
+    QCOMPARE(finding::isUnicastSender(address, broadcasts), answered);
+    finding::AnswerRules rules;
+    rules.setLocalBroadcasts(broadcasts);
+    QCOMPARE(rules.take(finding::question(), address, 40000, 0), answered);
+    // A refused sender uses up nothing of the bound.
+    for (int i = 0; i < finding::AnswerRules::kAnswersPerSecond; ++i)
+        rules.take(finding::question(), address, 40000, 0);
+    QCOMPARE(rules.take(finding::question(), QHostAddress::LocalHost, 40000, 0), !answered);
+}
+
+void TestFindRoom::broadcastsOfThisMachine()
+{
+    // Loopback names no broadcast address, but its netmask makes one.
+    QVERIFY(interfaceBroadcasts().contains(QHostAddress(QStringLiteral("127.255.255.255"))));
+    for (const QHostAddress& address : interfaceBroadcasts())
+        QVERIFY2(!finding::isUnicastSender(address, interfaceBroadcasts()), qPrintable(address.toString()));
+    QVERIFY(finding::isUnicastSender(QHostAddress::LocalHost, interfaceBroadcasts()));
 }
 
 void TestFindRoom::answerRate()
 {
     const QByteArray q = finding::question();
+    const QHostAddress from = QHostAddress::LocalHost;
     finding::AnswerRules rules;
     // Refused datagrams use up nothing of the bound.
     for (int i = 0; i < 50; ++i)
-        QVERIFY(!rules.take("junk", 40000, 0));
-    QVERIFY(!rules.take(q, 80, 0));
+        QVERIFY(!rules.take("junk", from, 40000, 0));
+    QVERIFY(!rules.take(q, from, 80, 0));
 
     // 20 at once, from any number of askers; then nothing for the rest of that second.
     for (int i = 0; i < 20; ++i)
-        QVERIFY2(rules.take(q, quint16(40000 + i), 100), qPrintable(QString::number(i)));
-    QVERIFY(!rules.take(q, 50000, 100));
-    QVERIFY(!rules.take(q, 50001, 1099));
+        QVERIFY2(rules.take(q, from, quint16(40000 + i), 100), qPrintable(QString::number(i)));
+    QVERIFY(!rules.take(q, from, 50000, 100));
+    QVERIFY(!rules.take(q, from, 50001, 1099));
     // A second after the first 20 there is room for 20 more, and again no more.
     for (int i = 0; i < 20; ++i)
-        QVERIFY(rules.take(q, 40000, 1100));
-    QVERIFY(!rules.take(q, 40000, 1100));
+        QVERIFY(rules.take(q, from, 40000, 1100));
+    QVERIFY(!rules.take(q, from, 40000, 1100));
 
     // Spread out, each one frees its place a second later and not before.
     finding::AnswerRules spread;
     for (int i = 0; i < 20; ++i)
-        QVERIFY(spread.take(q, 40000, i * 50));
-    QVERIFY(!spread.take(q, 40000, 999));
-    QVERIFY(spread.take(q, 40000, 1000));
-    QVERIFY(!spread.take(q, 40000, 1049));
-    QVERIFY(spread.take(q, 40000, 1050));
+        QVERIFY(spread.take(q, from, 40000, i * 50));
+    QVERIFY(!spread.take(q, from, 40000, 999));
+    QVERIFY(spread.take(q, from, 40000, 1000));
+    QVERIFY(!spread.take(q, from, 40000, 1049));
+    QVERIFY(spread.take(q, from, 40000, 1050));
 }
 
 void TestFindRoom::hostAnswersOnlyTheQuestion()
@@ -295,21 +370,24 @@ void TestFindRoom::hostAnswersOnlyTheQuestion()
     QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
 }
 
-void TestFindRoom::noAnswerToSystemPorts()
+void TestFindRoom::noAnswerToBroadcastSenders()
 {
+    // 127.0.0.9 stands for a broadcast address of one of this machine's
+    // networks: a question that claims to come from there gets no answer,
+    // which would go to every copy on that network.
+    BroadcastsAlso broadcasts({"127.0.0.9"});
     WireRoom host(QStringLiteral("Zed"), 29610, 29710);
     host.host();
-    Asker system(1023);
-    if (!system.bound)
-        QSKIP("port 1023 needs root or cap_net_bind_service");
+    Asker forged(QStringLiteral("127.0.0.9"));
+    QVERIFY(forged.bound);
     Asker user;
-    system.send(finding::question(), 29610);
+    forged.send(finding::question(), 29610);
     user.send(finding::question(), 29610);
     // The kernel hands the host both in the order sent on loopback.
     QTRY_COMPARE_WITH_TIMEOUT(user.received.size(), 1, kWait);
     QCoreApplication::processEvents();
-    QVERIFY(system.received.isEmpty());
-    QVERIFY(!system.socket.hasPendingDatagrams());
+    QVERIFY(forged.received.isEmpty());
+    QVERIFY(!forged.socket.hasPendingDatagrams());
 }
 
 void TestFindRoom::answeringFollowsHosting()
@@ -382,7 +460,7 @@ void TestFindRoom::findAndJoinOnLoopback()
     QTRY_COMPARE_WITH_TIMEOUT(finder.rooms(), (QList<Found>{{"Zed", "127.0.0.1"}}), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
     QVERIFY(!finder.isAsking());
-    QCOMPARE(RoomFinder::entryText(finder.rooms().at(0)), QStringLiteral("Zed (127.0.0.1)"));
+    QCOMPARE(RoomFinder::entryText(finder.rooms().at(0)), QStringLiteral("127.0.0.1 \u2014 Zed"));
 
     WireRoom member(QStringLiteral("Ann"), 29650, 29750);
     member.view.address = finder.rooms().at(0).address;
@@ -477,7 +555,7 @@ void TestFindRoom::windowFindsAndJoins()
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(found.finder().isAsking());
     QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kWait);
-    QCOMPARE(asker.foundRooms(), QStringList{"Zed (127.0.0.1)"});
+    QCOMPARE(asker.foundRooms(), QStringList{QStringLiteral("127.0.0.1 \u2014 Zed")});
     // Under the box, as wide as it.
     QVERIFY(qAbs(list->mapToGlobal(QPoint(0, 0)).y() - box->mapToGlobal(QPoint(0, box->height())).y()) <= 3);
     QCOMPARE(list->mapToGlobal(QPoint(0, 0)).x(), box->mapToGlobal(QPoint(0, 0)).x());
@@ -537,6 +615,77 @@ void TestFindRoom::busyWindowDoesNotAsk()
     QTest::mouseClick(host.w().txtIP, Qt::LeftButton);
     QTest::keyClick(host.w().txtIP, Qt::Key_Down);
     QVERIFY(!host.room().foundRooms().finder().isAsking());
+}
+
+// A name can be as long as an answer allows and say anything: the list shows
+// each row's own address in full, at its start, at the list's width.
+void TestFindRoom::addressAlwaysShows()
+{
+    if (!onlyPrivateInterfaces())
+        QSKIP("a window that asks wants a network namespace of its own (unshare -n)");
+    const quint16 port = 29680;
+    const QString wide(finding::kMaxNameCharacters, QLatin1Char('W'));
+    // 127.0.0.2 pretends to be 127.0.0.7 and pushes its own address away; 127.0.0.3
+    // turns the rest of its row right to left.
+    const QString forged = QStringLiteral("Zed (127.0.0.7)") + QString(85, QLatin1Char(' '));
+    const QString reversed = QStringLiteral("\u202E\u05D0\u05D1 7.0.0.721 \u2014");
+    ScriptedHost pretender(QStringLiteral("127.0.0.2"), port, {"[Room] " + forged.toUtf8() + "\r\n"});
+    ScriptedHost flipper(QStringLiteral("127.0.0.3"), port, {"[Room] " + reversed.toUtf8() + "\r\n"});
+    ScriptedHost wideHost(QStringLiteral("127.0.0.4"), port, {"[Room] " + wide.toUtf8() + "\r\n"});
+    DestinationsFor destinations({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+
+    roomtest::RoomWindow asker(QStringLiteral("Ann"), {port, 29780});
+    asker.w().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&asker.w()));
+    FoundRoomsList& found = asker.room().foundRooms();
+    QAbstractItemView* list = found.popup();
+    QTest::mouseClick(asker.w().txtIP, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(asker.foundRooms().size(), 3, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), kWait);
+
+    const QFontMetrics metrics(list->font());
+    const int visible = list->viewport()->width();
+    // Only the name of 127.0.0.4 is wider than the list on its own.
+    QVERIFY(metrics.horizontalAdvance(wide) > visible);
+    // The text margin the style leaves on either side of an item's text.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    QStringList names;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString address = index.data(Qt::UserRole + 1).toString();
+        const QString text = index.data().toString();
+
+        // What the row shows: its text cut at the end to the row's width (the
+        // row may be wider than the list, which then clips it) ...
+        const QRect rect = list->visualRect(index);
+        const QString shown = metrics.elidedText(text, list->textElideMode(), rect.width() - 2 * margin);
+        const qsizetype at = shown.indexOf(address);
+        QVERIFY2(at >= 0, qPrintable(shown));
+
+        // ... laid out as the row lays it out: the address, in its own order
+        // whatever the name's direction, lies inside the list's visible width.
+        QTextLayout layout(shown, list->font());
+        QTextOption option;
+        option.setTextDirection(list->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        QVERIFY(line.isValid());
+        const qreal left = rect.left() + margin;
+        for (qsizetype i = at + 1; i <= at + address.size(); ++i)
+            QVERIFY2(line.cursorToX(int(i)) > line.cursorToX(int(i - 1)), qPrintable(text));
+        QVERIFY2(left + line.cursorToX(int(at)) >= 0, qPrintable(text));
+        QVERIFY2(left + line.cursorToX(int(at + address.size())) <= visible, qPrintable(text));
+
+        // The address first, then the name.
+        QVERIFY2(text.startsWith(address + QStringLiteral(" \u2014 ")), qPrintable(text));
+        names << text.mid(address.size() + 3);
+    }
+    names.sort();
+    QStringList sent{forged, reversed, wide};
+    sent.sort();
+    QCOMPARE(names, sent);
 }
 
 QTEST_MAIN(TestFindRoom)

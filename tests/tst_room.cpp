@@ -56,6 +56,12 @@ QString segmentPayload(qint64 x1, qint64 y1, qint64 x2, qint64 y2, qint64 colour
     return field(x1) + field(y1) + field(x2) + field(y2) + field(colour);
 }
 
+// The scripted rooms' port plan. Their TCP sockets are scripted, but hosting
+// also answers room-finding questions on a real UDP socket on the first port:
+// never a port below 1024, which only root may take, nor one a real copy uses.
+constexpr qint32 kLocal = 41600;
+constexpr qint32 kRemote = 41700;
+
 // One room over scripted sockets, with a recording window. Nothing here runs the
 // event loop, so the send timer never fires and the queue can be read whole.
 struct ScriptedRoom {
@@ -67,6 +73,8 @@ struct ScriptedRoom {
 
     explicit ScriptedRoom(qint16 maxConnections = 8, const QString& name = QStringLiteral("Zed"))
     {
+        settings.lFirstLocalPort = kLocal;
+        settings.lFirstRemotePort = kRemote;
         settings.iMaxConnections = maxConnections;
         view.name = name;
         view.address = QStringLiteral("127.0.0.1");
@@ -323,11 +331,11 @@ void TestRoom::hostButton()
 
     QCOMPARE(r.room->roster.rows(), openRows(8));
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(r.slot(i).LocalPort, 600 + i);
-        QCOMPARE(r.slot(i).RemotePort, 700 + i);
+        QCOMPARE(r.slot(i).LocalPort, kLocal + i);
+        QCOMPARE(r.slot(i).RemotePort, kRemote + i);
     }
     QCOMPARE(r.listening(), QList<int>{0});
-    QCOMPARE(r.slot(0).calls, QStringList{"Listen 600"});
+    QCOMPARE(r.slot(0).calls, QStringList{"Listen 41600"});
     QCOMPARE(r.view.status, QStringList{"Hosting."});
     QCOMPARE(r.view.hostLabel, QStringLiteral("Zed"));
     QVERIFY(r.view.kickVisible);
@@ -432,11 +440,11 @@ void TestRoom::acceptOnSlotZero()
     r.host();
     r.slot(0).requestConnection(42);
 
-    QCOMPARE(r.slot(0).calls, (QStringList{"Listen 600", "Close", "Accept 42"}));
+    QCOMPARE(r.slot(0).calls, (QStringList{"Listen 41600", "Close", "Accept 42"}));
     QCOMPARE(r.slotState(0), SocketControl::sckConnected);
     QCOMPARE(r.queued(), QStringList{toSlot(0, "[Host] Zed")});
     QCOMPARE(r.listening(), QList<int>{1});
-    QCOMPARE(r.slot(1).calls, QStringList{"Listen 601"});
+    QCOMPARE(r.slot(1).calls, QStringList{"Listen 41601"});
     // The row waits for the member's "[Joined]" line.
     QCOMPARE(r.room->roster.rows(), openRows(8));
     QCOMPARE(r.view.status, QStringList{"Hosting."});
@@ -881,7 +889,7 @@ void TestRoom::disconnectFromSlotThree()
     r.room->queue.append(QStringLiteral("[Message] Zed: for Eve"), slotTarget(5));
 
     r.arrive(3, "[Disconnect]\r\n");
-    QCOMPARE(r.slot(3).calls.mid(r.slot(3).calls.size() - 2), (QStringList{"Close", "Listen 603"}));
+    QCOMPARE(r.slot(3).calls.mid(r.slot(3).calls.size() - 2), (QStringList{"Close", "Listen 41603"}));
     QCOMPARE(r.listening(), (QList<int>{3, 4, 6}));
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Ann disconnected."));
     QCOMPARE(r.room->roster.row(3), kOpen);
@@ -914,7 +922,7 @@ void TestRoom::connectStartsAnAttempt()
     r.room->queue.append(QStringLiteral("stale"), slotTarget(0));
     r.connect();
 
-    QCOMPARE(r.connectCalls(), QStringList{"Connect 127.0.0.1 700->600"});
+    QCOMPARE(r.connectCalls(), QStringList{"Connect 127.0.0.1 41700->41600"});
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
     QCOMPARE(r.room->roster.rows(), openRows(8));
@@ -930,14 +938,14 @@ void TestRoom::connectRetriesNextPortPair()
 {
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.member().connectSucceeds = [](const ScriptedSocket& s, const QString&) {
-        return s.LocalPort != 700;
+        return s.LocalPort != kRemote;
     };
     r.connect();
 
     QCOMPARE(r.connectCalls(),
-             (QStringList{"Connect 127.0.0.1 700->600", "Connect 127.0.0.1 701->601"}));
-    QCOMPARE(r.member().LocalPort, 701);
-    QCOMPARE(r.member().RemotePort, 601);
+             (QStringList{"Connect 127.0.0.1 41700->41600", "Connect 127.0.0.1 41701->41601"}));
+    QCOMPARE(r.member().LocalPort, kRemote + 1);
+    QCOMPARE(r.member().RemotePort, kLocal + 1);
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
     QCOMPARE(r.room->roster.rows(), openRows(8));
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
@@ -951,7 +959,7 @@ void TestRoom::connectRefusedForEveryPair()
 
     QStringList expected;
     for (int k = 0; k < 8; ++k)
-        expected.append(QStringLiteral("Connect 127.0.0.1 %1->%2").arg(700 + k).arg(600 + k));
+        expected.append(QStringLiteral("Connect 127.0.0.1 %1->%2").arg(kRemote + k).arg(kLocal + k));
     QCOMPARE(r.connectCalls(), expected);
     QCOMPARE(r.view.status,
              (QStringList{"Connecting...", "Unable to connect. scripted connect failure."}));
@@ -969,7 +977,7 @@ void TestRoom::pendingAttemptFailsMovesOn()
     // The host's first slot port no longer listens (someone took it): try the next.
     r.member().failAttempt(QStringLiteral("Connection refused"));
     QCOMPARE(r.connectCalls(),
-             (QStringList{"Connect 127.0.0.1 700->600", "Connect 127.0.0.1 701->601"}));
+             (QStringList{"Connect 127.0.0.1 41700->41600", "Connect 127.0.0.1 41701->41601"}));
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
     QCOMPARE(r.room->roster.rows(), openRows(3));
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
@@ -1002,9 +1010,9 @@ void TestRoom::hostNameLookedUpOncePerConnect()
     r.member().failAttempt();
     r.member().failAttempt();
     // The later pairs dial the address the name gave.
-    QCOMPARE(r.connectCalls(), (QStringList{"Connect bob_pc.lan 700->600",
-                                            "Connect 192.0.2.7 701->601",
-                                            "Connect 192.0.2.7 702->602"}));
+    QCOMPARE(r.connectCalls(), (QStringList{"Connect bob_pc.lan 41700->41600",
+                                            "Connect 192.0.2.7 41701->41601",
+                                            "Connect 192.0.2.7 41702->41602"}));
     r.member().failAttempt();
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Unable to connect. Connection refused."));
 
@@ -1012,7 +1020,7 @@ void TestRoom::hostNameLookedUpOncePerConnect()
     r.member().calls.clear();
     lookups = 0;
     r.connect();
-    QCOMPARE(r.connectCalls(), QStringList{"Connect bob_pc.lan 700->600"});
+    QCOMPARE(r.connectCalls(), QStringList{"Connect bob_pc.lan 41700->41600"});
     QCOMPARE(lookups, 1);
 }
 

@@ -70,6 +70,8 @@ void TestFindRoomVeth::findsAndJoinsAcrossThePair()
     QCOMPARE(findingScope().destinations(),
              (QList<QHostAddress>{QHostAddress(QStringLiteral("192.0.2.255")),
                                   QHostAddress(QHostAddress::LocalHost)}));
+    // The pair's broadcast address is one no question is answered from.
+    QVERIFY(interfaceBroadcasts().contains(QHostAddress(QStringLiteral("192.0.2.255"))));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(readyFile), kWait);
 
     roomtest::RoomWindow ann(QStringLiteral("Ann"), kPlan);
@@ -85,7 +87,7 @@ void TestFindRoomVeth::findsAndJoinsAcrossThePair()
     // Listed before the round's one second is over.
     QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() || !finished.isEmpty(), kWait);
     QVERIFY(finished.isEmpty());
-    QCOMPARE(ann.foundRooms(), QStringList{"Zed (192.0.2.2)"});
+    QCOMPARE(ann.foundRooms(), QStringList{QStringLiteral("192.0.2.2 \u2014 Zed")});
 
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
