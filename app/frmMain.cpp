@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/FocusMark.h"
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"

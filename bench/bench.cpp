@@ -10,7 +10,7 @@
 
 #include "BenchRoom.h"
 #include "Measure.h"
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/Chat.h"

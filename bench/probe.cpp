@@ -10,7 +10,7 @@
 // The preferences file is found as the program finds it (XDG_CONFIG_HOME).
 
 #include "Measure.h"
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "net/Room.h"

@@ -1,6 +1,6 @@
 #include "features/MessageBox.h"
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 
 #include <QKeyEvent>
 

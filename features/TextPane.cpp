@@ -1,6 +1,6 @@
 #include "features/TextPane.h"
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "settings/frmPorts.h"
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "protocol/NumberText.h"
 
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 // Ports 25000 to 25999: below the range the system hands out to outgoing
 // connections, apart from the other tests' ranges.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "net/Room.h"
 #include "app/frmMain.h"

@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "settings/frmPorts.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Whole rooms in one process: real main windows (offscreen) talking over
 // loopback TCP, driven only through their controls.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"

@@ -1,7 +1,7 @@
 // The window and the drawing board on a scaled screen. CTest runs this at 1x
 // and again with QT_SCALE_FACTOR 1.5 and 2.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
 

@@ -4,7 +4,7 @@
 //   tolvane_screenshots OUTPUT_FOLDER
 // scripts/screenshots.sh runs it offscreen and shrinks the files.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
