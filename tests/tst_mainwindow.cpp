@@ -1,4 +1,5 @@
 #include "app/Fonts.h"
+#include "app/TopLevelWindows.h"
 #include "app/WindowRoom.h"
 #include "net/Room.h"
 #include "app/frmMain.h"
@@ -108,7 +109,11 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerFonts(); }
+    void initTestCase()
+    {
+        registerFonts();
+        TopLevelWindows::install(); // as start-up does
+    }
 
     void controlPlaces_data();
     void controlPlaces();
