@@ -126,11 +126,11 @@ void TopLevelWindows::stateChanged(QWidget* window)
         window->setFixedSize(fixed.toSize());
     }
 
+    // A modal dialog put out of sight would leave the windows it blocks with
+    // nothing to click, and a Wayland client cannot bring a minimised window
+    // back: the dialog is put away as Esc would, its safe answer.
     if ((states & Qt::WindowMinimized) && window->isModal()) {
-        QTimer::singleShot(0, window, [window] {
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-            window->raise();
-            window->activateWindow();
-        });
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            QTimer::singleShot(0, dialog, &QDialog::reject);
     }
 }

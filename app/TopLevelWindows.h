@@ -16,8 +16,8 @@ class QWidget;
 //   ends the connection if the window does not take exactly that size. So the
 //   window gives way for a moment, asks to be restored at once, and takes its
 //   fixed size back when the restore arrives.
-// - A modal window that is minimised is brought back at once: hidden, it
-//   would leave the windows it blocks with nothing to click.
+// - A modal dialog that is minimised all the same is put away as Esc would:
+//   out of sight it would leave the windows it blocks with nothing to click.
 // - Every window marks its focused control with a FocusMark ring.
 class TopLevelWindows : public QObject {
     Q_OBJECT

@@ -124,9 +124,9 @@ QString focusRingProblem(QWidget* window)
     return seen >= 2 ? QString() : QStringLiteral("no room for a ring");
 }
 
-// Asks for a state as a title bar would, straight from the platform window.
-// A grown window must come back to its fixed size, a minimised modal one must
-// come back at all, and either must stay open.
+// Asks for a grown state as a title bar would, straight from the platform
+// window: the window must take the screen's size meanwhile, come back to its
+// fixed size, and stay open.
 QString survivesState(QWidget* window, Qt::WindowState state)
 {
     QWindow* handle = window->windowHandle();
@@ -139,9 +139,8 @@ QString survivesState(QWidget* window, Qt::WindowState state)
     handle->setWindowStates(state);
     const bool back = QTest::qWaitFor(
         [&] {
-            return !(handle->windowStates() & (kGrown | Qt::WindowMinimized))
-                && window->size() == fixed && window->maximumSize() == fixed
-                && window->minimumSize() == fixed;
+            return !(handle->windowStates() & kGrown) && window->size() == fixed
+                && window->maximumSize() == fixed && window->minimumSize() == fixed;
         },
         kWait);
     QObject::disconnect(watch);
@@ -153,7 +152,7 @@ QString survivesState(QWidget* window, Qt::WindowState state)
             .arg(window->width())
             .arg(window->height())
             .arg(int(handle->windowStates()));
-    if (state != Qt::WindowMinimized && !grewMeanwhile)
+    if (!grewMeanwhile)
         return QStringLiteral("state %1: did not take the screen's size meanwhile").arg(int(state));
     if (!window->isVisible())
         return QStringLiteral("state %1: closed").arg(int(state));
@@ -180,9 +179,7 @@ QStringList windowProblems(QWidget* window)
         problems << QStringLiteral("nameless: ") + nameless.join(QStringLiteral(", "));
     if (const QString ring = focusRingProblem(window); !ring.isEmpty())
         problems << ring;
-    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen, Qt::WindowMinimized}) {
-        if (state == Qt::WindowMinimized && !window->isModal())
-            continue; // the main window may be minimised
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
         if (const QString s = survivesState(window, state); !s.isEmpty())
             problems << s;
     }
@@ -206,6 +203,8 @@ private slots:
     void mainWindow();
     void everyDialogAndMessageBox_data();
     void everyDialogAndMessageBox();
+    void minimisedDialogIsPutAway_data();
+    void minimisedDialogIsPutAway();
     void portSettingsNamesItsBoxes();
     void dialogHintsAreTakenAway();
     void exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion();
@@ -306,6 +305,50 @@ void DialogsTest::everyDialogAndMessageBox()
     QVERIFY(written);
     QCOMPARE(written->lFirstLocalPort, 20600);
     QCOMPARE(written->iMaxConnections, expectedMax);
+}
+
+// A minimised dialog would block the main window out of sight: it is put
+// away as Esc would, and the program goes on as after Cancel or No.
+void DialogsTest::minimisedDialogIsPutAway_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"exit question", "busy notice", "Port Settings"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void DialogsTest::minimisedDialogIsPutAway()
+{
+    QFETCH(QString, window);
+    Program p;
+    QVERIFY(QTest::qWaitForWindowActive(p.w.get()));
+    QVERIFY(QFile::remove(p.prefs));
+
+    QPointer<QWidget> minimised;
+    {
+        ModalResponder minimise([&](QWidget* modal) {
+            if (auto* ports = qobject_cast<frmPorts*>(modal))
+                ports->txtMaxConnections->setText(QStringLiteral("7"));
+            minimised = modal;
+            modal->windowHandle()->setWindowStates(Qt::WindowMinimized);
+        });
+        if (window == QLatin1String("exit question")) {
+            QVERIFY(!p.w->close()); // as No
+        } else if (window == QLatin1String("busy notice")) {
+            QTest::mouseClick(p.w->cmdHost, Qt::LeftButton);
+            QTest::mouseClick(p.w->cmdHost, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(p.w->cmdPorts, Qt::LeftButton);
+        }
+        QCOMPARE(minimise.seen.size(), 1);
+    }
+    QVERIFY(!minimised || !minimised->isVisible());
+    QVERIFY(p.w->isVisible());
+    QVERIFY(!p.written());
+    QCOMPARE(p.room->settings().iMaxConnections, qint16(5)); // as Cancel
+
+    ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
+    QVERIFY(p.w->close());
+    QVERIFY(p.written());
 }
 
 void DialogsTest::portSettingsNamesItsBoxes()
