@@ -6,6 +6,7 @@
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
+#include "features/PeerText.h"
 #include "features/TextPane.h"
 
 #include <QAccessible>
@@ -102,6 +103,18 @@ void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton butto
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, mods);
     QApplication::sendEvent(w, &e);
 }
+
+// Rows as Qt shows them, the whole text in each, as high as the roster's.
+class WholeNameRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), RosterRowDelegate::rowHeight(option.font)));
+        return size;
+    }
+};
 
 } // namespace
 
@@ -817,7 +830,7 @@ void MainWindowTest::peerNamesLookTheSameInOneLineControls()
     whole.lblHost->setText(name);
     QStringListModel rows({QStringLiteral("[Open]"), QStringLiteral("[Open]"), name, QStringLiteral("[Open]")});
     whole.lstConnections->setModel(&rows);
-    whole.lstConnections->setItemDelegate(new QStyledItemDelegate(whole.lstConnections));
+    whole.lstConnections->setItemDelegate(new WholeNameRows(whole.lstConnections));
     for (frmMain* window : {&w, &whole}) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
