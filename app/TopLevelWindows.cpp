@@ -18,6 +18,20 @@ constexpr Qt::WindowFlags kMinMax =
 const char kFixedSize[] = "tolvaneFixedSize";
 const char kWatched[] = "tolvaneStatesWatched";
 
+// A modal dialog put out of sight would leave the windows it blocks with
+// nothing to click, and a Wayland client cannot bring a minimised window
+// back: the dialog is put away as Esc would, its safe answer.
+void putAwayIfModal(QWidget* window)
+{
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog || !dialog->isModal())
+        return;
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
 bool isTopLevelWindow(QObject* object)
 {
     if (!object->isWidgetType())
@@ -101,10 +115,16 @@ void TopLevelWindows::shown(QWidget* window)
     handle->setProperty(kWatched, true);
     // Emitted as soon as anyone asks, before the compositor answers: the
     // window must be free to take the maximised size when the answer comes.
+    // On Wayland it is also the only word of a minimise: the compositor
+    // never reports one back.
     connect(handle, &QWindow::windowStateChanged, window,
             [window = QPointer<QWidget>(window)](Qt::WindowState state) {
-                if (window && (state == Qt::WindowMaximized || state == Qt::WindowFullScreen))
+                if (!window)
+                    return;
+                if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
                     giveWay(window);
+                else if (state == Qt::WindowMinimized)
+                    putAwayIfModal(window);
             });
 }
 
@@ -126,11 +146,6 @@ void TopLevelWindows::stateChanged(QWidget* window)
         window->setFixedSize(fixed.toSize());
     }
 
-    // A modal dialog put out of sight would leave the windows it blocks with
-    // nothing to click, and a Wayland client cannot bring a minimised window
-    // back: the dialog is put away as Esc would, its safe answer.
-    if ((states & Qt::WindowMinimized) && window->isModal()) {
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            QTimer::singleShot(0, dialog, &QDialog::reject);
-    }
+    if (states & Qt::WindowMinimized)
+        putAwayIfModal(window);
 }
