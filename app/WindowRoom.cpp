@@ -122,9 +122,13 @@ void WindowRoom::pickColour(int index)
 
 bool WindowRoom::askExitQuestion()
 {
-    return QMessageBox::question(&m_window, kTitle, kExitQuestion,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, kTitle, kExitQuestion,
+                    QMessageBox::Yes | QMessageBox::No, &m_window);
+    box.setDefaultButton(QMessageBox::No);
+    m_exitQuestion = &box;
+    const int answer = box.exec();
+    m_exitQuestion = nullptr;
+    return answer == QMessageBox::Yes;
 }
 
 bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
@@ -187,6 +191,13 @@ void WindowRoom::showBusyNotice()
 
 void WindowRoom::closeWindow()
 {
+    // A close of the window already waits on the exit question: it goes on
+    // once the question is put away, and ends the exit. A second close now
+    // would find the window closing and take it down without that.
+    if (m_exitQuestion) {
+        m_exitQuestion->done(QMessageBox::No);
+        return;
+    }
     QTimer::singleShot(0, &m_window, &QWidget::close);
 }
 

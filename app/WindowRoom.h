@@ -5,9 +5,11 @@
 #include "settings/Preferences.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class frmMain;
+class QMessageBox;
 
 namespace tolvane {
 
@@ -62,6 +64,7 @@ private:
     Settings m_settings;
     std::unique_ptr<Room> m_room;
     FoundRoomsList* m_foundRooms = nullptr;
+    QPointer<QMessageBox> m_exitQuestion; // while it is open
 };
 
 } // namespace tolvane

@@ -16,8 +16,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -35,7 +33,6 @@ QFont tahoma(qreal points, bool bold = false)
 
 const QColor kButtonGrey(192, 192, 192);
 const QSize kClientSize = twips(0, 0, 10500, 7845).size();
-constexpr Qt::WindowStates kGrown = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 } // namespace
 
@@ -245,36 +242,4 @@ void frmMain::showEvent(QShowEvent* event)
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     txtMessage->setFocus();
-    if (QWindow* handle = windowHandle())
-        connect(handle, &QWindow::windowStateChanged, this, &frmMain::stateRequested);
-}
-
-// The window keeps its size, but some title bars offer maximise anyway (Qt's
-// own one on Wayland). A Wayland compositor such as Weston then sends the
-// maximised size and ends the connection if the window does not take exactly
-// that size. So the window gives way for a moment, asks to be restored at
-// once, and takes its fixed size back when the restore arrives.
-void frmMain::stateRequested(Qt::WindowState state)
-{
-    // Emitted as soon as anyone asks, before the compositor answers.
-    if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
-
-void frmMain::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    if (windowState() & kGrown) {
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        // Asked of the platform window directly, so the fixed size comes back
-        // only once the compositor has confirmed the restore.
-        QTimer::singleShot(0, this, [this] {
-            if (QWindow* handle = windowHandle())
-                handle->setWindowStates(handle->windowStates() & ~kGrown);
-        });
-    } else if (maximumSize() != kClientSize) {
-        setFixedSize(kClientSize);
-    }
 }

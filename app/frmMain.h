@@ -52,13 +52,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void applyTabOrder();
     void nameForScreenReaders();
-    void stateRequested(Qt::WindowState state);
 
     bool m_shownOnce = false;
 };

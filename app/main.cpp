@@ -1,3 +1,4 @@
+#include "app/TopLevelWindows.h"
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     // The Wayland app id, matching the desktop entry tolvane.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
     registerFonts();
+    TopLevelWindows::install();
 
     frmMain window;
     // Start-up: the settings and the slots come before the window is shown.

@@ -1,6 +1,7 @@
 #include "features/PeerText.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QWidget>
 
 namespace {
@@ -28,4 +29,23 @@ void RosterRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
     QStyledItemDelegate::initStyleOption(option, index);
     const int width = qMax(option->rect.width(), option->widget ? option->widget->width() : 0);
     option->text = visiblePart(option->text, option->fontMetrics, width);
+}
+
+int RosterRowDelegate::rowHeight(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    // Brackets, descenders and accented capitals: the ink a row most often
+    // carries beyond the ascent and descent the face reports.
+    const QRectF ink = metrics.tightBoundingRect(QStringLiteral("[Open]|()gjpqy\u00c1\u00c5\u00c7"));
+    // The style centres the line (ascent + descent) in the row, so ink beyond
+    // it on one side needs as much room on both.
+    const qreal beyond = qMax(qMax(0.0, -ink.top() - metrics.ascent()), ink.bottom() - metrics.descent());
+    return qMax(kLaidOutRowHeight, qCeil(metrics.ascent() + metrics.descent() + 2 * beyond));
+}
+
+QSize RosterRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), rowHeight(option.font)));
+    return size;
 }

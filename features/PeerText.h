@@ -13,11 +13,20 @@ class QFontMetrics;
 QString visiblePart(const QString& text, const QFontMetrics& metrics, int width);
 
 // Roster rows: each shows its name literally (as every item view does) and
-// only as much of it as the row can show.
+// only as much of it as the row can show, in a row tall enough for its glyphs.
 class RosterRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The roster was laid out for rows of 16 pixels (Tahoma's line spacing at
+    // 9.75 pt); a face that reports less (Wine's Tahoma: 13) would crowd the
+    // rows, so a row is at least that high, and higher where the font's
+    // glyphs reach further above or below its line than that leaves room for.
+    static constexpr int kLaidOutRowHeight = 16;
+    static int rowHeight(const QFont& font);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

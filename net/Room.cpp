@@ -172,11 +172,14 @@ void Room::SendPersonName(int viConnection)
 
 bool Room::Unload(const std::function<bool()>& confirmExit)
 {
-    if (bQuitting) {
-        WritePreferences(m_preferencesPath, settings);
-        return true;
-    }
-    if (!confirmExit())
+    if (bQuitting)
+        return endExit();
+    const bool yes = confirmExit();
+    // The quit handshake can end while the question is open (the host closes,
+    // or the wait runs out): then the window closes whatever the answer.
+    if (bQuitting)
+        return endExit();
+    if (!yes)
         return false;
     if (memberConnected()) {
         queue.append(makeLine(TagId::Disconnect), Connections::memberTarget());
@@ -191,7 +194,16 @@ bool Room::Unload(const std::function<bool()>& confirmExit)
     const int n = slotBound();
     for (int i = 0; i < n; ++i)
         closeSlot(i);
-    WritePreferences(m_preferencesPath, settings);
+    return endExit();
+}
+
+bool Room::endExit()
+{
+    // A close that reaches the window after the exit has ended writes nothing more.
+    if (!m_exited) {
+        m_exited = true;
+        WritePreferences(m_preferencesPath, settings);
+    }
     return true;
 }
 

@@ -163,8 +163,12 @@ private:
     void onSourceDrained(int source);
     void onTargetStalled(int target);
 
+    // Writes the preferences, the first time only; true: the window closes.
+    bool endExit();
+
     QString m_preferencesPath;
     QTimer m_quitTimer;
+    bool m_exited = false;
     QHash<int, Source> m_sources; // by source: slot index, -1 for the member socket
     std::unique_ptr<Hosting> m_hosting;
     std::unique_ptr<Joining> m_joining;

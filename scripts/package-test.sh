@@ -2,7 +2,9 @@
 # Builds the Debian package, installs it on this machine, checks what it put in
 # place and that the installed program starts and shows its window for a user
 # who is not root, on X11 and on a Wayland desktop without X (where clicking
-# maximise must not end it), then removes the package again. Needs root or sudo.
+# maximise or minimise on any of its windows must not end it or leave it stuck,
+# and its exit must write its preferences), then removes the package again.
+# Needs root or sudo.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -128,9 +130,14 @@ wl_run="$home/wayland"
 mkdir -p "$wl_run"
 chmod 700 "$wl_run"
 (( $(id -u) == 0 )) && chown nobody:nogroup "$wl_run"
+# Without Weston's on-screen keyboard, which would cover the lower half of the
+# screen whenever a text box has the focus.
+printf '[input-method]\npath=\n' >"$scratch/weston.ini"
+cp "$root/scripts/weston-dialogs.sh" "$scratch/weston-dialogs.sh"
+chmod 644 "$scratch/weston.ini" "$scratch/weston-dialogs.sh"
 "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$wl_run" DISPLAY="$display" \
-  weston --backend=x11-backend.so --socket=wayland-tolvane --width=1024 --height=768 \
-  --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
+  weston --config="$scratch/weston.ini" --backend=x11-backend.so --socket=wayland-tolvane \
+  --width=1024 --height=768 --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 100); do [[ -S $wl_run/wayland-tolvane ]] && break; sleep 0.1; done
 "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
@@ -165,6 +172,17 @@ if [[ -n $placed ]]; then
   DISPLAY=$display xdotool mousemove $(((x1 + x2) / 2)) $((y1 + 15)) click --repeat 2 --delay 80 1
   sleep 2
   check "double-clicking the title bar leaves it running" kill -0 "$app_pid"
+  # Every dialog and message box has the same title bar.
+  rm -f "$home/.config/brisolo.ini"
+  dialogs_failed=0
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$display" XDG_RUNTIME_DIR="$wl_run" \
+    WAYLAND_DISPLAY=wayland-tolvane bash "$scratch/weston-dialogs.sh" "$app_pid" \
+    "$home/.config/brisolo.ini" >"$scratch/dialogs.log" 2>&1 || dialogs_failed=$?
+  sed 's/^/  /' "$scratch/dialogs.log"
+  check "its dialogs and message boxes survive maximise and minimise, and it exits whole" \
+    test "$dialogs_failed" -eq 0
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
 else
   cat "$scratch/app-wayland.log" "$scratch/weston.log" >&2
 fi

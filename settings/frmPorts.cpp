@@ -87,6 +87,14 @@ void frmPorts::buildControls()
 
     Image1->lower();
 
+    // A screen reader speaks each caption with its box.
+    const QList<QPair<QLabel*, QLineEdit*>> captions = {
+        {Label1, txtFirstLocalPort}, {Label3, txtFirstRemotePort}, {Label2, txtMaxConnections}};
+    for (const auto& [caption, box] : captions) {
+        caption->setBuddy(box);
+        box->setAccessibleName(caption->text().chopped(1)); // without its colon
+    }
+
     QWidget::setTabOrder(cmdOK, cmdCancel);
     QWidget::setTabOrder(cmdCancel, txtFirstLocalPort);
     QWidget::setTabOrder(txtFirstLocalPort, txtFirstRemotePort);

@@ -1,3 +1,4 @@
+#include "app/TopLevelWindows.h"
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "net/Room.h"
@@ -5,6 +6,7 @@
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
+#include "features/PeerText.h"
 #include "features/TextPane.h"
 
 #include <QAccessible>
@@ -102,13 +104,29 @@ void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton butto
     QApplication::sendEvent(w, &e);
 }
 
+// Rows as Qt shows them, the whole text in each, as high as the roster's.
+class WholeNameRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), RosterRowDelegate::rowHeight(option.font)));
+        return size;
+    }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerFonts(); }
+    void initTestCase()
+    {
+        registerFonts();
+        TopLevelWindows::install(); // as start-up does
+    }
 
     void controlPlaces_data();
     void controlPlaces();
@@ -812,7 +830,7 @@ void MainWindowTest::peerNamesLookTheSameInOneLineControls()
     whole.lblHost->setText(name);
     QStringListModel rows({QStringLiteral("[Open]"), QStringLiteral("[Open]"), name, QStringLiteral("[Open]")});
     whole.lstConnections->setModel(&rows);
-    whole.lstConnections->setItemDelegate(new QStyledItemDelegate(whole.lstConnections));
+    whole.lstConnections->setItemDelegate(new WholeNameRows(whole.lstConnections));
     for (frmMain* window : {&w, &whole}) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));

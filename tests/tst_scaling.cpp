@@ -4,8 +4,12 @@
 #include "features/Fonts.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
+#include "features/PeerText.h"
 
+#include <QListView>
+#include <QPainter>
 #include <QSet>
+#include <QStringListModel>
 #include <QTest>
 #include <QtMath>
 #include <algorithm>
@@ -68,6 +72,34 @@ QSet<QPoint> pixelsIn(const QImage& picture, const QColor& colour)
     return set;
 }
 
+bool isInk(const QColor& pixel, const QColor& background)
+{
+    return qAbs(pixel.red() - background.red()) > 40 || qAbs(pixel.green() - background.green()) > 40
+        || qAbs(pixel.blue() - background.blue()) > 40;
+}
+
+// Device pixel rows a text covers with ink when painted with nothing to cut it.
+int inkRows(const QString& text, const QFont& font, qreal ratio)
+{
+    QImage canvas(QSize(400, 80) * ratio, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::white);
+    {
+        QPainter p(&canvas);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(4, 40), text);
+    }
+    int rows = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < canvas.width() && !ink; ++x)
+            ink = isInk(canvas.pixelColor(x, y), Qt::white);
+        rows += ink;
+    }
+    return rows;
+}
+
 } // namespace
 
 class ScalingTest : public QObject {
@@ -79,6 +111,7 @@ private slots:
     void strokesAreSharpAndInTheirLogicalPlace();
     void screenShowsTheImage();
     void pictureTravelsAtLogicalSize();
+    void rosterRowsHoldTheirGlyphs();
 };
 
 void ScalingTest::boardKeepsItsPictureAtTheScreensRatio()
@@ -184,6 +217,59 @@ void ScalingTest::pictureTravelsAtLogicalSize()
                  pixelsIn(from.picDraw->boardPicture(), colour));
     }
     QCOMPARE(logicalCover(to.picDraw->image(), QColor(0, 0, 0), ratio), QSet<QPoint>());
+}
+
+void ScalingTest::rosterRowsHoldTheirGlyphs()
+{
+    // Each name between empty rows, one of them selected: the painted glyphs
+    // of a row lie whole inside its band, with a pixel of it free above and
+    // below (accented capitals may fill it), and none reach a neighbour's band.
+    const qreal ratio = expectedRatio();
+    frmMain w;
+    const QString accented = QStringLiteral("gjpqy|\u00c1\u00c5\u00c7");
+    QStringListModel model({"Pipster", "", "[Open]", "", accented, ""});
+    w.lstConnections->setModel(&model);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.lstConnections->selectionModel()->select(model.index(0), QItemSelectionModel::Select);
+    const QImage shot = w.lstConnections->viewport()->grab().toImage();
+    QCOMPARE(shot.devicePixelRatio(), ratio);
+    const QFont font = w.lstConnections->font();
+
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QString text = model.index(i).data().toString();
+        const QRect row = w.lstConnections->visualRect(model.index(i));
+        QVERIFY2(row.height() >= RosterRowDelegate::kLaidOutRowHeight, qPrintable(QString::number(row.height())));
+        const int top = qRound(row.top() * ratio);
+        const int bottom = qRound((row.bottom() + 1) * ratio); // one past
+        QVERIFY2(bottom <= shot.height(), qPrintable(QStringLiteral("row %1: %2..%3 of %4").arg(i).arg(top).arg(bottom).arg(shot.height())));
+        const QColor background = shot.pixelColor(qRound((row.left() + 1) * ratio), (top + bottom) / 2);
+        int first = -1, last = -1;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = qRound((row.left() + 1) * ratio); x < qRound(row.right() * ratio); ++x) {
+                if (isInk(shot.pixelColor(x, y), background)) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        const QByteArray where = QByteArray::number(i) + ' ' + text.toUtf8();
+        if (text.isEmpty()) {
+            QVERIFY2(first < 0, where.constData()); // nothing of a neighbour
+            continue;
+        }
+        // Accented capitals may reach the edge; the rest have room to spare.
+        const bool edge = text == accented ? first >= top && last <= bottom - 1
+                                           : first > top && last < bottom - 1;
+        QVERIFY2(edge, where + " at its band's edge: "
+                     + QByteArray::number(first - top) + ".." + QByteArray::number(last - top)
+                     + " of " + QByteArray::number(bottom - top));
+        // Nothing of it was cut off (a scaled screen may blur one row more or less).
+        const int blur = ratio == 1.0 ? 0 : 1;
+        QVERIFY2(last - first + 1 >= inkRows(text, font, ratio) - blur, where.constData());
+    }
 }
 
 QTEST_MAIN(ScalingTest)
