@@ -2,7 +2,7 @@
 // and each message box: what holds for all of them, checked on each as the
 // program opens it. Sockets are scripted, so no port is used.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/TopLevelWindows.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
