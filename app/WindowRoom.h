@@ -7,10 +7,12 @@
 #include <QObject>
 #include <memory>
 
+class QWindow;
 class frmMain;
 
 namespace tolvane {
 
+class ChatNotifier;
 class FoundRoomsList;
 class Room;
 
@@ -29,6 +31,9 @@ public:
 
     Room& room() { return *m_room; }
     FoundRoomsList& foundRooms() { return *m_foundRooms; }
+    // Tells of chat lines that arrive while the window is not active; it sends
+    // desktop notifications once it is given a bus (main() gives it the session bus).
+    ChatNotifier& notifier() { return *m_notifier; }
     Settings& settings() { return m_settings; }
 
     // RoomView
@@ -36,6 +41,7 @@ public:
     QString hostAddress() const override;
     void appendStatus(const QString& entry) override;
     void appendTranscript(const QString& line) override;
+    void chatLineArrived(const QString& line) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;
     void setKickVisible(bool visible) override;
@@ -57,11 +63,13 @@ private:
     void openPortSettings();
     void pickColour(int index);
     bool askExitQuestion();
+    void followFocus(QWindow* focus);
 
     frmMain& m_window;
     Settings m_settings;
     std::unique_ptr<Room> m_room;
     FoundRoomsList* m_foundRooms = nullptr;
+    ChatNotifier* m_notifier = nullptr;
 };
 
 } // namespace tolvane

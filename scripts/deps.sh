@@ -23,6 +23,7 @@ run=(
 # its sanitizer runtimes, and the tests run without a display.
 test=(
   iproute2              # ip, for the tests' own network namespaces and virtual Ethernet pair
+  dbus-daemon           # dbus-run-session, a private session bus for the notification test
 )
 fuzz=(
   clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes
