@@ -13,7 +13,7 @@ set -euo pipefail
 
 run=(
   build-essential cmake
-  qt6-base-dev          # Widgets, Network, Test, the offscreen and xcb platform plugins
+  qt6-base-dev          # Widgets, Network, D-Bus, Test, the offscreen and xcb platform plugins
   qt6-wayland           # the Wayland platform plugin, for a desktop without X
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
