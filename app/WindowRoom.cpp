@@ -3,6 +3,7 @@
 #include "app/FoundRoomsList.h"
 #include "app/frmMain.h"
 #include "features/Chat.h"
+#include "features/ChatNotifier.h"
 #include "features/Drawing.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -17,6 +18,7 @@
 #include "protocol/LineFormat.h"
 #include "settings/frmPorts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace tolvane {
 
@@ -49,6 +52,9 @@ WindowRoom::WindowRoom(frmMain& window, QString preferencesPath, Connections::Fa
                                     std::move(preferencesPath), this);
     m_room->createSlots();
     m_window.lstConnections->setModel(m_room->roster.model());
+    m_notifier = new ChatNotifier(this);
+    m_notifier->alert = [this] { QApplication::alert(&m_window); };
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowRoom::followFocus);
     wire();
     m_window.installEventFilter(this);
 }
@@ -131,6 +137,15 @@ bool WindowRoom::askExitQuestion()
     return answer == QMessageBox::Yes;
 }
 
+// The user looks at the window while it or one of its dialogs has the focus.
+void WindowRoom::followFocus(QWindow* focus)
+{
+    const QWindow* own = m_window.windowHandle();
+    while (focus && focus != own)
+        focus = focus->transientParent();
+    m_notifier->setActive(focus != nullptr);
+}
+
 bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_window && event->type() == QEvent::Close) {
@@ -147,6 +162,7 @@ QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->tex
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const QString& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const QString& line) { m_window.txtDialog->appendTranscriptLine(line); }
+void WindowRoom::chatLineArrived(const QString& line) { m_notifier->lineArrived(line); }
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)
 {

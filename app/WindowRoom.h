@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <memory>
 
+class QWindow;
 class frmMain;
 class QMessageBox;
 
 namespace tolvane {
 
+class ChatNotifier;
 class FoundRoomsList;
 class Room;
 
@@ -31,6 +33,9 @@ public:
 
     Room& room() { return *m_room; }
     FoundRoomsList& foundRooms() { return *m_foundRooms; }
+    // Tells of chat lines that arrive while the window is not active; it sends
+    // desktop notifications once it is given a bus (main() gives it the session bus).
+    ChatNotifier& notifier() { return *m_notifier; }
     Settings& settings() { return m_settings; }
 
     // RoomView
@@ -38,6 +43,7 @@ public:
     QString hostAddress() const override;
     void appendStatus(const QString& entry) override;
     void appendTranscript(const QString& line) override;
+    void chatLineArrived(const QString& line) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;
     void setKickVisible(bool visible) override;
@@ -59,12 +65,14 @@ private:
     void openPortSettings();
     void pickColour(int index);
     bool askExitQuestion();
+    void followFocus(QWindow* focus);
 
     frmMain& m_window;
     Settings m_settings;
     std::unique_ptr<Room> m_room;
     FoundRoomsList* m_foundRooms = nullptr;
     QPointer<QMessageBox> m_exitQuestion; // while it is open
+    ChatNotifier* m_notifier = nullptr;
 };
 
 } // namespace tolvane

@@ -1,11 +1,13 @@
 #include "app/frmMain.h"
 
+#include "app/ContextMenuKey.h"
 #include "app/FocusMark.h"
 #include "features/Fonts.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
 #include "features/PeerText.h"
+#include "features/SaveFile.h"
 #include "features/TextPane.h"
 
 #include <QAbstractItemView>
@@ -197,6 +199,8 @@ void frmMain::buildControls()
     applyTabOrder();
     nameForScreenReaders();
     new FocusMark(this);
+    new ContextMenuKey(this);
+    txtDialog->addAction(new SaveTranscriptAction(txtDialog));
     txtMessage->setFocus();
 }
 

@@ -4,7 +4,10 @@
 #include "app/frmMain.h"
 #include "settings/Preferences.h"
 
+#include "features/ChatNotifier.h"
+
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,7 +55,8 @@ int main(int argc, char* argv[])
 
     frmMain window;
     // Start-up: the settings and the slots come before the window is shown.
-    new tolvane::WindowRoom(window, tolvane::defaultPreferencesPath());
+    auto* room = new tolvane::WindowRoom(window, tolvane::defaultPreferencesPath());
+    room->notifier().useBus(QDBusConnection::sessionBus());
     window.show();
     return app.exec();
 }

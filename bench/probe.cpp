@@ -13,10 +13,12 @@
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
+#include "features/ChatNotifier.h"
 #include "net/Room.h"
 #include "settings/Preferences.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWindow>
@@ -79,6 +81,7 @@ int main(int argc, char* argv[])
 
     frmMain window;
     auto* windowRoom = new tolvane::WindowRoom(window, tolvane::defaultPreferencesPath());
+    windowRoom->notifier().useBus(QDBusConnection::sessionBus());
 
     FirstExpose watcher(window, [&](qint64 shownNs) {
         if (mode == "startup") {

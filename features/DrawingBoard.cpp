@@ -2,9 +2,16 @@
 
 #include "features/Palette.h"
 
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -66,6 +73,53 @@ DrawingBoard::DrawingBoard(QWidget* parent)
     // focus out of the message box.
     setFocusPolicy(Qt::TabFocus);
     setCursor(QCursor(QPixmap(QStringLiteral(":/assets/pencil.png")), 2, 3));
+
+    auto* copy = new QAction(QStringLiteral("&Copy Picture"), this);
+    copy->setObjectName(QStringLiteral("copyPicture"));
+    connect(copy, &QAction::triggered, this, &DrawingBoard::copyPicture);
+    auto* save = new QAction(QStringLiteral("&Save Picture As\u2026"), this);
+    save->setObjectName(QStringLiteral("savePicture"));
+    connect(save, &QAction::triggered, this, &DrawingBoard::savePictureAs);
+    addActions({copy, save});
+}
+
+void DrawingBoard::copyPicture()
+{
+    QGuiApplication::clipboard()->setImage(image());
+}
+
+void DrawingBoard::savePictureAs()
+{
+    const QImage logical = boardPicture();
+    const QImage screen = image();
+    const QString logicalFilter =
+        QStringLiteral("PNG image, %1 \u00d7 %2 (*.png)").arg(logical.width()).arg(logical.height());
+    const QString screenFilter = QStringLiteral("PNG image at screen scale, %1 \u00d7 %2 (*.png)")
+                                     .arg(screen.width())
+                                     .arg(screen.height());
+    QStringList filters{logicalFilter};
+    // On a screen at 100 % both are the same picture.
+    if (screen.size() != logical.size())
+        filters << screenFilter;
+    const SaveChoice choice =
+        askSavePath(window(), QStringLiteral("Save Picture As"),
+                    proposedPath(QStandardPaths::PicturesLocation, QStringLiteral("Tolvane drawing.png")),
+                    filters);
+    if (choice.path.isEmpty())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    (choice.filter == screenFilter ? screen : logical).save(&buffer, "PNG");
+    saveWhole(window(), choice.path, png);
+}
+
+void DrawingBoard::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(actions());
+    menu->popup(event->globalPos());
 }
 
 QImage DrawingBoard::image() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/SaveFile.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -27,6 +29,14 @@ public:
     QImage boardPicture() const;
     void setBoardPicture(const QImage& picture);
 
+    // The context menu's "Copy Picture": what the screen shows, to the clipboard.
+    void copyPicture();
+    // The context menu's "Save Picture As…": a PNG of what the board shows,
+    // at its logical size or at the screen's scale, as the user picks it in
+    // the dialog's filter; in the Pictures folder unless the user picks another.
+    void savePictureAs();
+    AskSavePath askSavePath = askWithFileDialog;
+
 signals:
     // button: the one pressed (1 left, 2 right, 4 middle).
     // shift: 1 Shift, 2 Ctrl, 4 Alt, added together.
@@ -39,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void fitImages() const;

@@ -3,6 +3,8 @@
 #include "features/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -174,6 +176,17 @@ QMimeData* TextPane::createMimeDataFromSelection() const
     auto* data = new QMimeData;
     data->setText(text);
     return data;
+}
+
+void TextPane::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    if (!actions().isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(actions());
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TextPane::caretToEnd()

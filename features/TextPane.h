@@ -36,6 +36,8 @@ public:
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    // Qt's menu (Copy, Select All), then the actions the pane was given.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void appendRaw(const QString& piece);

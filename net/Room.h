@@ -82,7 +82,12 @@ public:
     void closeMember();
 
     void appendStatus(const QString& entry) override { view.appendStatus(entry); }
-    void appendTranscript(const QString& line) override { view.appendTranscript(line); }
+    // Only received chat lines come here; the own ones go to the view directly.
+    void appendTranscript(const QString& line) override
+    {
+        view.appendTranscript(line);
+        view.chatLineArrived(line);
+    }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }
     void clearCanvas() override { view.clearCanvas(); }
     void setBoardPicture(const QImage& picture) override { view.setBoardPicture(picture); }

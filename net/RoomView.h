@@ -19,6 +19,9 @@ public:
     virtual void appendStatus(const QString& entry) = 0;
     // txtDialog gains line + CR LF.
     virtual void appendTranscript(const QString& line) = 0;
+    // A chat line from someone else has gone into txtDialog (the own lines
+    // never come here).
+    virtual void chatLineArrived(const QString& line) { Q_UNUSED(line) }
     virtual void clearTranscript() = 0;
     virtual void setHostLabel(const QString& text) = 0;
     virtual void setKickVisible(bool visible) = 0;

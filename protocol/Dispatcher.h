@@ -25,6 +25,7 @@ public:
     virtual ~DispatchContext() = default;
 
     virtual void appendStatus(const QString& entry) = 0;
+    // A chat line received from the room, for the transcript.
     virtual void appendTranscript(const QString& line) = 0;
     virtual void setHostLabel(const QString& text) = 0;
     virtual void clearCanvas() = 0;

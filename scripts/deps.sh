@@ -13,7 +13,7 @@ set -euo pipefail
 
 run=(
   build-essential cmake
-  qt6-base-dev          # Widgets, Network, Test, the offscreen and xcb platform plugins
+  qt6-base-dev          # Widgets, Network, D-Bus, Test, the offscreen and xcb platform plugins
   qt6-wayland           # the Wayland platform plugin, for a desktop without X
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
@@ -23,6 +23,7 @@ run=(
 # its sanitizer runtimes, and the tests run without a display.
 test=(
   iproute2              # ip, for the tests' own network namespaces and virtual Ethernet pair
+  dbus-daemon           # dbus-run-session, a private session bus for the notification test
 )
 fuzz=(
   clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes

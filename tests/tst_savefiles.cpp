@@ -1,0 +1,345 @@
+// Keeping the board and the talk: the context menus of the drawing board and
+// the transcript, what they copy and save, and saves that fail. CTest runs this
+// at 1x and again with QT_SCALE_FACTOR 1.5 and 2.
+
+#include "app/Fonts.h"
+#include "app/frmMain.h"
+#include "features/DrawingBoard.h"
+#include "features/SaveFile.h"
+#include "features/TextPane.h"
+#include "support/RoomFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using roomtest::ModalResponder;
+
+namespace {
+
+// The names a screen reader hears for the items of the open context menu,
+// which Escape then closes.
+QStringList openMenuItemNames()
+{
+    QStringList names;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return names;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; i < a->childCount(); ++i) {
+        const QString name = a->child(i)->text(QAccessible::Name);
+        if (!name.isEmpty())
+            names << name.section(u'\t', 0, 0); // without the shortcut Qt's own items show
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return names;
+}
+
+// A few strokes in several colours, dots and diagonals among them.
+void drawSome(DrawingBoard& board)
+{
+    board.drawSegment(75, 150, 1500, 150, 255);
+    board.drawSegment(3000, 75, 3000, 1350, 16711680);
+    board.drawSegment(2400, 2250, 150, 450, 32768);
+    board.drawSegment(300, 1800, 2100, 2700, 16512);
+    board.drawSegment(3450, 2700, 3450, 2700, 16711935);
+}
+
+// The pixels alone, whatever their format and pixel ratio.
+QImage rgb(const QImage& image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setDevicePixelRatio(1);
+    return pixels;
+}
+
+// Lowers the largest file this process may write, as a full disk would stop
+// a write; writing past it fails with "File too large" instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_before;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
+
+class SaveFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+    void copiedPictureIsWhatTheBoardShows();
+    void savedPictureIsWhatTheBoardShows_data();
+    void savedPictureIsWhatTheBoardShows();
+    void savedTranscriptIsThePaneLineByLine();
+    void failedSaveLeavesTheOldFile_data();
+    void failedSaveLeavesTheOldFile();
+};
+
+void SaveFilesTest::initTestCase()
+{
+    registerFonts();
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void SaveFilesTest::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("menuKey"); // the Menu key, else Shift+F10
+    QTest::addColumn<QStringList>("items");
+    const QStringList board{QStringLiteral("Copy Picture"), QStringLiteral("Save Picture As\u2026")};
+    const QStringList transcript{QStringLiteral("Copy"), QStringLiteral("Select All"),
+                                 QStringLiteral("Save Transcript As\u2026")};
+    QTest::newRow("board, Shift+F10") << "picDraw" << false << board;
+    QTest::newRow("board, Menu key") << "picDraw" << true << board;
+    QTest::newRow("transcript, Shift+F10") << "txtDialog" << false << transcript;
+    QTest::newRow("transcript, Menu key") << "txtDialog" << true << transcript;
+    // The status pane keeps Qt's menu alone.
+    QTest::newRow("status, Shift+F10") << "txtStatus" << false
+                                       << QStringList{QStringLiteral("Copy"), QStringLiteral("Select All")};
+}
+
+// Each context menu opens from the keyboard on the control with the focus,
+// and a screen reader hears each item by its name.
+void SaveFilesTest::menusOpenFromTheKeyboard()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, menuKey);
+    QFETCH(QStringList, items);
+    frmMain w;
+    w.txtDialog->appendTranscriptLine(QStringLiteral("Ann: hi"));
+    w.txtStatus->appendStatusEntry(QStringLiteral("Hosting."));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* target = w.findChild<QWidget*>(control);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    if (menuKey) {
+        // The platform turns the Menu key into this event for the focused control.
+        const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+    } else {
+        QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    const QRect menu = QApplication::activePopupWidget()->geometry();
+    QVERIFY2(menu.intersects(QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).adjusted(-2, -2, 2, 2)),
+             "the menu opens at the control");
+    QCOMPARE(openMenuItemNames(), items);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), target);
+}
+
+void SaveFilesTest::copiedPictureIsWhatTheBoardShows()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    drawSome(*w.picDraw);
+    QGuiApplication::clipboard()->clear();
+    w.picDraw->findChild<QAction*>(QStringLiteral("copyPicture"))->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    const QImage shown = w.picDraw->grab().toImage();
+    QCOMPARE(copied.size(), shown.size());
+    QCOMPARE(rgb(copied), rgb(shown));
+}
+
+void SaveFilesTest::savedPictureIsWhatTheBoardShows_data()
+{
+    QTest::addColumn<bool>("screenScale");
+    QTest::newRow("241 x 193") << false;
+    QTest::newRow("at the screen's scale") << true;
+}
+
+// The file holds exactly the board's pixels: one per logical pixel, or as the
+// screen shows them, as the filter picked in the dialog says.
+void SaveFilesTest::savedPictureIsWhatTheBoardShows()
+{
+    QFETCH(bool, screenScale);
+    QTemporaryDir dir;
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    DrawingBoard& board = *w.picDraw;
+    drawSome(board);
+    const QImage shown = board.grab().toImage();
+    const bool scaled = shown.size() != QSize(241, 193);
+    if (screenScale && !scaled)
+        QSKIP("a screen at 100 % offers only the board's own size");
+
+    QStringList offered;
+    QString proposed;
+    const QString path = dir.filePath(QStringLiteral("board.png"));
+    board.askSavePath = [&](QWidget*, const QString&, const QString& start, const QStringList& filters) {
+        offered = filters;
+        proposed = start;
+        return SaveChoice{path, filters.value(screenScale ? 1 : 0)};
+    };
+    board.findChild<QAction*>(QStringLiteral("savePicture"))->trigger();
+
+    QStringList filters{QStringLiteral("PNG image, 241 \u00d7 193 (*.png)")};
+    if (scaled)
+        filters << QStringLiteral("PNG image at screen scale, %1 \u00d7 %2 (*.png)")
+                       .arg(shown.width())
+                       .arg(shown.height());
+    QCOMPARE(offered, filters);
+    QCOMPARE(proposed, QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                           .filePath(QStringLiteral("Tolvane drawing.png")));
+    QImage saved;
+    QVERIFY(saved.load(path, "PNG"));
+    // At its own size, the board is what a screen at 100 % shows, and what
+    // travels to a member who joins.
+    QCOMPARE(rgb(saved), rgb(screenScale || !scaled ? shown : board.boardPicture()));
+    QCOMPARE(saved.size(), screenScale ? shown.size() : QSize(241, 193));
+
+    // Cancelled: nothing is written.
+    QFile::remove(path);
+    board.askSavePath = [](QWidget*, const QString&, const QString&, const QStringList&) { return SaveChoice{}; };
+    board.findChild<QAction*>(QStringLiteral("savePicture"))->trigger();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The file holds the transcript's lines as the pane shows them, one per line,
+// in UTF-8: a long line the pane keeps in several blocks stays one line.
+void SaveFilesTest::savedTranscriptIsThePaneLineByLine()
+{
+    QTemporaryDir dir;
+    frmMain w;
+    const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString longLine = QStringLiteral("Bea: ") + QStringLiteral("lorem ipsum ").repeated(400);
+    for (const QString& line : {QStringLiteral("Ann: hi"), QString(), QStringLiteral("Bob: a\rb\nc"),
+                                longLine, QStringLiteral("Zoë: <b>") + face + QStringLiteral("</b> & \u00a0")})
+        w.txtDialog->appendTranscriptLine(line);
+    QVERIFY(w.txtDialog->document()->blockCount() > 8); // the long line is in blocks
+
+    auto* save = w.txtDialog->findChild<SaveTranscriptAction*>();
+    QVERIFY(save);
+    QVERIFY(w.txtDialog->actions().contains(save));
+    QVERIFY(w.txtStatus->actions().isEmpty());
+    QString proposed;
+    const QString path = dir.filePath(QStringLiteral("talk.txt"));
+    save->askSavePath = [&](QWidget*, const QString&, const QString& start, const QStringList&) {
+        proposed = start;
+        return SaveChoice{path, QString()};
+    };
+    save->trigger();
+    QCOMPARE(proposed, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                           .filePath(QStringLiteral("Tolvane chat.txt")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString expected = QStringLiteral("Ann: hi\n\nBob: a\nb\nc\n") + longLine + QStringLiteral("\nZoë: <b>")
+        + face + QStringLiteral("</b> & \u00a0\n");
+    QCOMPARE(file.readAll(), expected.toUtf8());
+
+    // The same lines as a copy of the whole pane gives them.
+    w.txtDialog->selectAll();
+    w.txtDialog->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void SaveFilesTest::failedSaveLeavesTheOldFile_data()
+{
+    QTest::addColumn<bool>("picture"); // else the transcript
+    QTest::addColumn<QString>("how");
+    for (bool picture : {false, true}) {
+        const char* what = picture ? "picture" : "transcript";
+        QTest::addRow("%s, the disk fills up", what) << picture << "full";
+        QTest::addRow("%s, a folder in the file's place", what) << picture << "folder";
+        QTest::addRow("%s, no such folder", what) << picture << "missing";
+    }
+}
+
+// A write that fails says so in a message box, and leaves the file that was
+// there as it was, with no part-written file beside it.
+void SaveFilesTest::failedSaveLeavesTheOldFile()
+{
+    QFETCH(bool, picture);
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    frmMain w;
+    // Longer than the disk below takes.
+    for (int i = 0; i < 3000; ++i)
+        w.txtDialog->appendTranscriptLine(QStringLiteral("Ann: line %1 of a long talk").arg(i));
+    drawSome(*w.picDraw);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QString path = dir.filePath(QStringLiteral("kept"));
+    const QByteArray old = "what was kept before\n";
+    if (how == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kept")));
+    } else if (how == QLatin1String("missing")) {
+        path = dir.filePath(QStringLiteral("gone/kept"));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    auto answer = [&](QWidget*, const QString&, const QString&, const QStringList& filters) {
+        return SaveChoice{path, filters.last()};
+    };
+    QAction* save = nullptr;
+    if (picture) {
+        w.picDraw->askSavePath = answer;
+        save = w.picDraw->findChild<QAction*>(QStringLiteral("savePicture"));
+    } else {
+        auto* transcript = w.txtDialog->findChild<SaveTranscriptAction*>();
+        transcript->askSavePath = answer;
+        save = transcript;
+    }
+    ModalResponder ok(ModalResponder::clickButton(QMessageBox::Ok));
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        if (how == QLatin1String("full"))
+            full = std::make_unique<FileSizeLimit>(picture ? 100 : 64 * 1024);
+        save->trigger();
+    }
+
+    QCOMPARE(ok.seen.size(), 1);
+    QCOMPARE(ok.seen[0].title, QStringLiteral("Tolvane"));
+    QCOMPARE(ok.seen[0].icon, QMessageBox::Warning);
+    QVERIFY2(ok.seen[0].text.startsWith(QStringLiteral("Could not save %1:\n").arg(path)),
+             qPrintable(ok.seen[0].text));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (how == QLatin1String("full")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
+}
+
+QTEST_MAIN(SaveFilesTest)
+#include "tst_savefiles.moc"
