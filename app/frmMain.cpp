@@ -2,6 +2,7 @@
 
 #include "app/FocusMark.h"
 #include "app/Fonts.h"
+#include "features/Announcer.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
@@ -195,6 +196,10 @@ void frmMain::buildControls()
 
     Image1 = picture("Image1", QStringLiteral(":/assets/exit.png"), twips(9960, 0, 600, 420));
     Label8 = label("Label8", QStringLiteral("EXIT"), twips(10080, 480, 405, 240), 9.75);
+
+    announcer = new Announcer(this);
+    txtDialog->setAnnouncer(announcer);
+    txtStatus->setAnnouncer(announcer);
 
     Image2->lower();
     applyTabOrder();

@@ -80,8 +80,8 @@ public:
     void memberLeft(int i) override;
     void closeMember();
 
-    void appendStatus(const QString& entry) override { view.appendStatus(entry); }
-    void appendTranscript(const QString& line) override { view.appendTranscript(line); }
+    void appendStatus(const ShownText& entry) override { view.appendStatus(entry); }
+    void appendTranscript(const ShownText& line) override { view.appendTranscript(line); }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }
     void clearCanvas() override { view.clearCanvas(); }
     void setBoardPicture(const QImage& picture) override { view.setBoardPicture(picture); }
