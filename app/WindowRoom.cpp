@@ -160,15 +160,16 @@ bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
 
 QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->text()); }
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
-void WindowRoom::appendStatus(const QString& entry) { m_window.txtStatus->appendStatusEntry(entry); }
-void WindowRoom::appendTranscript(const QString& line) { m_window.txtDialog->appendTranscriptLine(line); }
+void WindowRoom::appendStatus(const ShownText& entry) { m_window.txtStatus->appendStatusEntry(entry); }
+void WindowRoom::appendTranscript(const ShownText& line) { m_window.txtDialog->appendTranscriptLine(line); }
 void WindowRoom::chatLineArrived(const QString& line) { m_notifier->lineArrived(line); }
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)
 {
     QLabel& label = *m_window.lblHost;
-    const QString shown = visiblePart(text, label.fontMetrics(), label.contentsRect().width());
-    label.setText(shown);
+    // Shown on one line and as an isolate, like every name from a peer.
+    const QString shown = visiblePart(nameOnOneLine(text), label.fontMetrics(), label.contentsRect().width());
+    label.setText(shown.isEmpty() ? QString() : ShownText::said(shown).isolated());
     // Its caption "Host:" is a separate label: a screen reader hears both in one.
     label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + shown);
 }

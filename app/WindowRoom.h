@@ -41,8 +41,8 @@ public:
     // RoomView
     QString ownName() const override;
     QString hostAddress() const override;
-    void appendStatus(const QString& entry) override;
-    void appendTranscript(const QString& line) override;
+    void appendStatus(const ShownText& entry) override;
+    void appendTranscript(const ShownText& line) override;
     void chatLineArrived(const QString& line) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;

@@ -2,6 +2,7 @@
 
 #include "app/ContextMenuKey.h"
 #include "app/FocusMark.h"
+#include "features/Announcer.h"
 #include "features/Fonts.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -194,6 +195,10 @@ void frmMain::buildControls()
 
     Image1 = picture("Image1", QStringLiteral(":/assets/exit.png"), twips(9960, 0, 600, 420));
     Label8 = label("Label8", QStringLiteral("EXIT"), twips(10080, 480, 405, 240), 9.75);
+
+    announcer = new Announcer(this);
+    txtDialog->setAnnouncer(announcer);
+    txtStatus->setAnnouncer(announcer);
 
     Image2->lower();
     applyTabOrder();

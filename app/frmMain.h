@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class Announcer;
 class DrawingBoard;
 class MessageBox;
 class Palette;
@@ -37,6 +38,8 @@ public:
 
     DrawingBoard* picDraw = nullptr;
     Palette* picSelColor = nullptr;
+    // Tells screen readers of new lines in the panes.
+    Announcer* announcer = nullptr;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

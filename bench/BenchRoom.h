@@ -37,13 +37,13 @@ public:
 
     QString ownName() const override { return name; }
     QString hostAddress() const override { return QStringLiteral("127.0.0.1"); }
-    void appendStatus(const QString& entry) override { status.append(entry); }
-    void appendTranscript(const QString& line) override
+    void appendStatus(const tolvane::ShownText& entry) override { status.append(entry.text()); }
+    void appendTranscript(const tolvane::ShownText& line) override
     {
         ++transcriptLines;
-        lastLine = line;
+        lastLine = line.text();
         if (onTranscript)
-            onTranscript(line, monotonicNs());
+            onTranscript(lastLine, monotonicNs());
     }
     void clearTranscript() override {}
     void setHostLabel(const QString& text) override { hostLabel = text; }

@@ -668,7 +668,7 @@ Spent timeLongLine(tolvane::WindowRoom& room, tolvane::LineBuffer& buffer, const
 
 void benchLongLine()
 {
-    progress(QStringLiteral("longline: chat lines of 64 KiB and 1 MiB without spaces, on a host and a member"));
+    progress(QStringLiteral("longline: chat lines of 64 KiB and 1 MiB, with and without spaces, on a host and a member"));
     // The host takes the line from a member's slot and relays it; the member
     // takes the relay from its host. Both show it the same way.
     frmMain hostWindow, memberWindow;
@@ -680,15 +680,25 @@ void benchLongLine()
     struct Size {
         qsizetype bytes;
         QString name;
+        bool spaces;
         std::vector<qint64> host, member, hostCpu, memberCpu;
     };
-    Size sizes[] = {{64 * 1024, QStringLiteral("64 KiB"), {}, {}, {}, {}},
-                    {tolvane::LineBuffer::kMaxLine, QStringLiteral("1 MiB"), {}, {}, {}, {}}};
+    // Words of seven letters and a space: a pasted text, which the pane keeps
+    // as one block up to 64 KiB.
+    Size sizes[] = {{64 * 1024, QStringLiteral("64 KiB with spaces"), true, {}, {}, {}, {}},
+                    {tolvane::LineBuffer::kMaxLine, QStringLiteral("1 MiB with spaces"), true, {}, {}, {}, {}},
+                    {64 * 1024, QStringLiteral("64 KiB"), false, {}, {}, {}, {}},
+                    {tolvane::LineBuffer::kMaxLine, QStringLiteral("1 MiB"), false, {}, {}, {}, {}}};
     constexpr int kSamples = 7;
     tolvane::LineBuffer hostBuffer, memberBuffer(tolvane::LineBuffer::kMaxLineFromHost);
     for (int k = 0; k < kSamples; ++k) {
         for (Size& size : sizes) {
-            const QByteArray line = prefix + QByteArray(size.bytes - prefix.size(), char('a' + k)) + "\r\n";
+            QByteArray text(size.bytes - prefix.size(), char('a' + k));
+            if (size.spaces) {
+                for (qsizetype i = 7; i < text.size(); i += 8)
+                    text[i] = ' ';
+            }
+            const QByteArray line = prefix + text + "\r\n";
             const Spent h = timeLongLine(*host, hostBuffer, line, 1);
             const Spent m = timeLongLine(*member, memberBuffer, line, -1);
             size.host.push_back(h.wall);
@@ -710,7 +720,7 @@ void benchLongLine()
         const double goal = size.bytes == tolvane::LineBuffer::kMaxLine ? 100e6 : 10e6;
         met = met && hc <= goal && mc <= goal;
     }
-    addRow(QStringLiteral("appending one chat line without spaces to the transcript, as it comes off the socket, "
+    addRow(QStringLiteral("appending one chat line to the transcript, as it comes off the socket, "
                           "with its repaint (host, then a member it is relayed to); median of %1")
                .arg(kSamples),
            QStringLiteral("1 MiB: <= 100 ms each; 64 KiB: <= 10 ms (judged on CPU time)"), measured.join(QStringLiteral("; ")), met);

@@ -19,9 +19,8 @@ void Chat::Send(const QString& text)
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     for (const QString& line : lines) {
-        const QString said = name + QStringLiteral(": ") + line;
-        r.queueForRoom(makeLine(TagId::Message, said));
-        r.appendTranscript(said);
+        r.queueForRoom(makeLine(TagId::Message, name + QStringLiteral(": ") + line));
+        r.showOwnLine(ShownText::name(name) + QStringLiteral(": ") + ShownText::said(line));
     }
 }
 

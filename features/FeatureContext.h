@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ShownText.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,7 +29,8 @@ public:
     virtual bool isMember() const = 0;
     virtual bool isHostingTest() const = 0;
 
-    virtual void appendTranscript(const QString& line) = 0;
+    // One of the user's own chat lines, for the transcript (no notice of it).
+    virtual void showOwnLine(const ShownText& line) = 0;
     virtual void setHostLabel(const QString& text) = 0;
     virtual void clearCanvas() = 0;
     virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;

@@ -1,5 +1,9 @@
 #include "features/PeerText.h"
 
+#include "protocol/LineFormat.h"
+#include "protocol/ShownText.h"
+
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QWidget>
@@ -28,7 +32,11 @@ void RosterRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const int width = qMax(option->rect.width(), option->widget ? option->widget->width() : 0);
-    option->text = visiblePart(option->text, option->fontMetrics, width);
+    // On one line and as an isolate, as names from peers are shown everywhere;
+    // the roster keeps the name as it came. From the model: the text in the
+    // option has its line feeds made line separators already.
+    const QString name = tolvane::nameOnOneLine(index.data(Qt::DisplayRole).toString());
+    option->text = tolvane::ShownText::said(visiblePart(name, option->fontMetrics, width)).isolated();
 }
 
 int RosterRowDelegate::rowHeight(const QFont& font)

@@ -1,38 +1,52 @@
 #pragma once
 
+#include "protocol/ShownText.h"
+
 #include <QPlainTextEdit>
 #include <QString>
 
+class Announcer;
+
 // A read-only text pane (the transcript and the status log). It keeps its
-// text with CR LF line ends, shows each CR LF as a line break, and after
-// every change puts the caret behind the last character and scrolls it into
-// view. Appending touches only the end of the document, so it costs the same
-// on the 100,000th line as on the first.
+// text with CR LF line ends and shows each CR LF as a line break. The keyboard
+// moves a caret through it and selects, so a screen reader can read it back;
+// after a change the caret goes behind the last character and into view,
+// unless the user has put it elsewhere or selected text, which then stays.
+// Appending touches only the end of the document, so it costs the same on
+// the 100,000th line as on the first.
+//
+// Texts from people (names, chat texts) are shown as bidirectional isolates;
+// text() and a copy give the lines without them.
 //
 // The pane lays out only the blocks it shows, but always a whole block at a
-// time, and a line without break opportunities costs the text layout time in
-// the square of its length (it measures the rest of the "word" on every line
-// before it breaks anywhere). So a line longer than kBlockChars goes into the
-// document as several blocks, cut at a break opportunity where there is one;
-// copying from the pane joins them again.
+// time, and a run of text without a breaking space costs the text layout time
+// in the square of its length (it measures the rest of the "word" on every
+// line before it breaks anywhere). So a line goes into the document as
+// several blocks where it has such a run longer than kWordChars, cut inside
+// the run, or where it is longer than kLineChars, cut after a space; copying
+// from the pane joins them again.
 class TextPane : public QPlainTextEdit {
     Q_OBJECT
 public:
-    static constexpr qsizetype kBlockChars = 1024;
+    static constexpr qsizetype kWordChars = 1024;
+    static constexpr qsizetype kLineChars = 64 * 1024;
 
     explicit TextPane(QWidget* parent = nullptr);
 
     // Transcript: the text becomes text + line + CR LF.
-    void appendTranscriptLine(const QString& line);
+    void appendTranscriptLine(const tolvane::ShownText& line);
 
     // Status log: the text becomes text + CR LF + entry, then every CR LF
     // pair at its start is removed, so the log never opens with a blank line.
-    void appendStatusEntry(const QString& entry);
+    void appendStatusEntry(const tolvane::ShownText& entry);
 
     void clearText();
 
     // The text as the program sees it, with CR LF line ends.
     QString text() const { return m_text; }
+
+    // Each appended line is also announced there (for screen readers).
+    void setAnnouncer(Announcer* announcer) { m_announcer = announcer; }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -40,9 +54,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void appendRaw(const QString& piece);
-    void replaceAll(const QString& text);
+    void appendRaw(const tolvane::ShownText& piece);
+    void replaceAll(const tolvane::ShownText& text);
     void caretToEnd();
 
     QString m_text;
+    Announcer* m_announcer = nullptr;
 };

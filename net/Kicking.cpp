@@ -20,7 +20,7 @@ void Kicking::cmdKick_Click(const std::vector<bool>& selected)
         r.queueForConnectedSlots(makeLine(TagId::Kicked, numericField(qint64(j))), isSelected);
         r.closeSlot(j);
         r.MakeListen();
-        r.appendStatus(QStringLiteral("Kicked ") + r.roster.row(j) + u'.');
+        r.appendStatus(QStringLiteral("Kicked ") + ShownText::name(r.roster.row(j)) + QStringLiteral("."));
         r.roster.setRow(j, Roster::kOpen);
     }
     r.view.clearRosterSelection();

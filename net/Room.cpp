@@ -115,7 +115,7 @@ void Room::memberLeft(int i)
 {
     closeSlot(i);
     MakeListen();
-    appendStatus(roster.row(i) + QStringLiteral(" disconnected."));
+    appendStatus(ShownText::name(roster.row(i)) + QStringLiteral(" disconnected."));
     roster.setRow(i, Roster::kOpen);
     // The slot was closed above, so it is not among the connected slots.
     queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));

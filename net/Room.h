@@ -81,13 +81,14 @@ public:
     void memberLeft(int i) override;
     void closeMember();
 
-    void appendStatus(const QString& entry) override { view.appendStatus(entry); }
-    // Only received chat lines come here; the own ones go to the view directly.
-    void appendTranscript(const QString& line) override
+    void appendStatus(const ShownText& entry) override { view.appendStatus(entry); }
+    // Only received chat lines come here; the own ones come through showOwnLine.
+    void appendTranscript(const ShownText& line) override
     {
         view.appendTranscript(line);
-        view.chatLineArrived(line);
+        view.chatLineArrived(line.text());
     }
+    void showOwnLine(const ShownText& line) override { view.appendTranscript(line); }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }
     void clearCanvas() override { view.clearCanvas(); }
     void setBoardPicture(const QImage& picture) override { view.setBoardPicture(picture); }

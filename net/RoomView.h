@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ShownText.h"
+
 #include <QImage>
 #include <QString>
 
@@ -16,9 +18,9 @@ public:
     virtual QString hostAddress() const = 0; // txtIP
 
     // txtStatus gains CR LF + entry (an empty pane drops the leading CR LF).
-    virtual void appendStatus(const QString& entry) = 0;
+    virtual void appendStatus(const ShownText& entry) = 0;
     // txtDialog gains line + CR LF.
-    virtual void appendTranscript(const QString& line) = 0;
+    virtual void appendTranscript(const ShownText& line) = 0;
     // A chat line from someone else has gone into txtDialog (the own lines
     // never come here).
     virtual void chatLineArrived(const QString& line) { Q_UNUSED(line) }

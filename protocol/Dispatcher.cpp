@@ -99,14 +99,14 @@ void Dispatcher::onDisconnect(const Message& m)
 void Dispatcher::onDisconnected(const Message& m)
 {
     const int k = m.numbers[0];
-    m_room.appendStatus(m_roster.row(k) + QStringLiteral(" disconnected."));
+    m_room.appendStatus(ShownText::name(m_roster.row(k)) + QStringLiteral(" disconnected."));
     m_roster.setRow(k, Roster::kOpen);
 }
 
 void Dispatcher::onHost(const Message& m)
 {
     m_room.setHostLabel(m.payload);
-    m_room.appendStatus(QStringLiteral("You have connected to ") + m.payload + u'.');
+    m_room.appendStatus(QStringLiteral("You have connected to ") + ShownText::name(m.payload) + QStringLiteral("."));
 }
 
 void Dispatcher::onHostChangeName(const Message& m)
@@ -117,7 +117,7 @@ void Dispatcher::onHostChangeName(const Message& m)
 void Dispatcher::onJoined(const Message& m)
 {
     DispatchContext& r = m_room;
-    r.appendStatus(m.payload + QStringLiteral(" joined."));
+    r.appendStatus(ShownText::name(m.payload) + QStringLiteral(" joined."));
     m_room.relay(makeLine(TagId::Joined, m.payload), m.source);
     // Relayed first, so the others hear of the newcomer before its roster row.
     if (r.isHostingTest() && m_roster.hasRow(m.source)) {
@@ -132,7 +132,7 @@ void Dispatcher::onJoined(const Message& m)
 void Dispatcher::onKicked(const Message& m)
 {
     const int k = m.numbers[0];
-    m_room.appendStatus(QStringLiteral("Kicked ") + m_roster.row(k) + u'.');
+    m_room.appendStatus(QStringLiteral("Kicked ") + ShownText::name(m_roster.row(k)) + QStringLiteral("."));
     m_roster.setRow(k, Roster::kOpen);
 }
 
@@ -145,7 +145,7 @@ void Dispatcher::onLine(const Message& m)
 
 void Dispatcher::onMessage(const Message& m)
 {
-    m_room.appendTranscript(m.payload);
+    m_room.appendTranscript(ShownText::chatLine(m.payload));
     m_room.relay(makeLine(TagId::Message, m.payload), m.source);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ShownText.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,9 @@ class DispatchContext {
 public:
     virtual ~DispatchContext() = default;
 
-    virtual void appendStatus(const QString& entry) = 0;
+    virtual void appendStatus(const ShownText& entry) = 0;
     // A chat line received from the room, for the transcript.
-    virtual void appendTranscript(const QString& line) = 0;
+    virtual void appendTranscript(const ShownText& line) = 0;
     virtual void setHostLabel(const QString& text) = 0;
     virtual void clearCanvas() = 0;
     virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;

@@ -13,6 +13,7 @@
 #include "features/MessageBox.h"
 #include "features/TextPane.h"
 #include "protocol/LineBuffer.h"
+#include "protocol/LineFormat.h"
 #include "support/RoomFixture.h"
 
 #include <QLabel>
@@ -121,6 +122,11 @@ void HostileWindowsTest::textOnAMember_data()
     QTest::newRow("host name of the bound") << "[Host] " << longest("[Host] ", 'h');
     QTest::newRow("row of the bound") << "[People] 0000000002" << longest("[People] 0000000002", 'p');
     QTest::newRow("chat line of the bound") << "[Message] " << longest("[Message] ", 'm');
+    // A lone CR, LF or line separator in a name: shown on one line, kept as sent.
+    QTest::newRow("host name with breaks") << "[Host] " << "Raw\rthe\u2028host";
+    QTest::newRow("host's new name with breaks") << "[Host Change Name] " << "Raw\nof\u2028all";
+    QTest::newRow("row with breaks") << "[People] 0000000001" << "Ann\rof\nthe\u2028room";
+    QTest::newRow("join with breaks") << "[Joined] " << "Bob\rthe\nnew\u2028one";
 }
 
 // Each text arrives from the host and shows literally where it belongs.
@@ -129,7 +135,7 @@ void HostileWindowsTest::textOnAMember()
     QFETCH(QString, tag);
     QFETCH(QString, text);
     static int round = 0;
-    const PortPlan plan{kOnMemberPlan.firstLocalPort + 10 * round, kOnMemberPlan.firstRemotePort + 10 * round,
+    const PortPlan plan{kOnMemberPlan.firstLocalPort + 5 * round, kOnMemberPlan.firstRemotePort + 5 * round,
                         kOnMemberPlan.maxConnections};
     ++round;
     QTcpServer server;
@@ -146,18 +152,22 @@ void HostileWindowsTest::textOnAMember()
 
     QVERIFY(raw.send(tag + text));
     frmMain& w = mia.w();
+    const QString oneLine = tolvane::nameOnOneLine(text);
     if (tag == QLatin1String("[Host] ") || tag == QLatin1String("[Host Change Name] ")) {
-        // The label shows the start of a long name, and the name is plain text.
-        QTRY_VERIFY_WITH_TIMEOUT(text.startsWith(w.lblHost->text().chopped(1)) || w.lblHost->text() == text, kWait);
-        QVERIFY(w.lblHost->text() != QStringLiteral("Raw"));
+        // The label shows the start of a long name, on one line, as an
+        // isolate, and the name is plain text.
+        const auto shown = [&w] { return w.lblHost->text().sliced(1).chopped(1); };
+        QTRY_VERIFY_WITH_TIMEOUT(w.lblHost->text().size() > 2 && shown() != QStringLiteral("Raw"), kWait);
+        QVERIFY(oneLine.startsWith(shown().chopped(1)) || shown() == oneLine);
         QCOMPARE(w.lblHost->textFormat(), Qt::PlainText);
+        QVERIFY(!w.lblHost->accessibleName().contains(u'\n') && !w.lblHost->accessibleName().contains(u'\r'));
         if (tag == QLatin1String("[Host] "))
-            QCOMPARE(lastStatus(mia), QStringLiteral("You have connected to ") + text + u'.');
+            QCOMPARE(lastStatus(mia), QStringLiteral("You have connected to ") + oneLine + u'.');
     } else if (tag.startsWith(QLatin1String("[People]"))) {
         const int row = tag.right(1).toInt();
         QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(row), text, kWait);
     } else if (tag == QLatin1String("[Joined] ")) {
-        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(mia), text + QStringLiteral(" joined."), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(mia), oneLine + QStringLiteral(" joined."), kWait);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(mia.transcript(), text + QStringLiteral("\r\n"), kWait);
     }

@@ -3,11 +3,14 @@
 #include "app/WindowRoom.h"
 #include "net/Room.h"
 #include "app/frmMain.h"
+#include "features/Announcer.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
 #include "features/PeerText.h"
 #include "features/TextPane.h"
+#include "protocol/LineFormat.h"
+#include "protocol/ShownText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QWindow>
 
@@ -156,6 +160,12 @@ private slots:
     void longLinesGoInWhole_data();
     void longLinesGoInWhole();
     void longLineIsLaidOutOnlyInView();
+    void cutsKeepCharactersWhole_data();
+    void cutsKeepCharactersWhole();
+    void peerTextsKeepTheWordsAroundThemInPlace_data();
+    void peerTextsKeepTheWordsAroundThemInPlace();
+    void keyboardReadsThePaneAndArrivalsKeepTheSelection();
+    void newLinesReachScreenReaders();
     void messageBoxSendsOnEnter();
     void peerNamesLookTheSameInOneLineControls_data();
     void peerNamesLookTheSameInOneLineControls();
@@ -698,6 +708,9 @@ void MainWindowTest::longLinesGoInWhole_data()
     const QString face = QString::fromUtf8("\xf0\x9f\x98\x80"); // two UTF-16 units
     QTest::newRow("1 MiB without spaces") << false << QString(1 << 20, u'x');
     QTest::newRow("words") << false << QStringLiteral("lorem ipsum dolor ").repeated(300);
+    QTest::newRow("words beyond a block") << false << QStringLiteral("lorem ipsum dolor ").repeated(4000);
+    QTest::newRow("a long word among words")
+        << false << QStringLiteral("lorem ipsum ").repeated(100) + QString(3000, u'w') + QStringLiteral(" dolor");
     QTest::newRow("no-break spaces") << false << QStringLiteral("abc\u00a0").repeated(700);
     QTest::newRow("characters of two units") << false << (u'a' + face.repeated(2000));
     QTest::newRow("combining marks") << false << QStringLiteral("e\u0301\u0323").repeated(1000);
@@ -730,7 +743,9 @@ void MainWindowTest::longLinesGoInWhole()
     QString blocks;
     for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        QVERIFY2(text.size() <= TextPane::kBlockChars, qPrintable(QString::number(text.size())));
+        QVERIFY2(text.size() <= TextPane::kLineChars, qPrintable(QString::number(text.size())));
+        for (const QString& word : text.split(u' '))
+            QVERIFY2(word.size() <= TextPane::kWordChars, qPrintable(QString::number(word.size())));
         QVERIFY(QStringView(text).isValidUtf16());
         if (!text.isEmpty())
             QVERIFY2(!text.front().isMark(), qPrintable(QString::number(block.blockNumber())));
@@ -739,8 +754,10 @@ void MainWindowTest::longLinesGoInWhole()
     QString withoutBreaks = shown;
     withoutBreaks.remove(u'\n');
     QCOMPARE(blocks, withoutBreaks);
-    // Where the line has spaces, it is cut after one of them.
-    if (line.startsWith(QLatin1String("lorem"))) {
+    // A line with spaces is cut only beyond kLineChars, and then after a space.
+    if (line.startsWith(QLatin1String("lorem ipsum dolor"))) {
+        const int blockCount = pane.document()->blockCount() - 1; // the last is the empty line after it
+        QCOMPARE(blockCount, int((line.size() + TextPane::kLineChars - 1) / TextPane::kLineChars));
         for (QTextBlock block = pane.document()->begin(); block.next().next().isValid(); block = block.next())
             QVERIFY(block.text().endsWith(u' '));
     }
@@ -748,6 +765,199 @@ void MainWindowTest::longLinesGoInWhole()
     pane.selectAll();
     pane.copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+}
+
+void MainWindowTest::cutsKeepCharactersWhole_data()
+{
+    QTest::addColumn<QString>("line");
+    const QStringList clusters = {
+        QStringLiteral("\U0001F1E9\U0001F1EA"),                                   // a flag: two regional indicators
+        QStringLiteral("\U0001F44B\U0001F3FD"),                                   // a hand and its skin tone
+        QStringLiteral("\U0001F469\u200D\U0001F4BB"),                            // woman, joiner, computer
+        QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), // a family
+        QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308"),                     // rainbow flag
+    };
+    const QStringList names = {"flags", "skin tones", "joined pair", "family", "rainbow flags"};
+    for (qsizetype c = 0; c < clusters.size(); ++c) {
+        // Every place of the cut at kWordChars inside the cluster.
+        for (qsizetype lead = 0; lead < clusters[c].size(); ++lead) {
+            QTest::addRow("%s, %d before", qPrintable(names[c]), int(lead))
+                << QString(lead, u'a') + clusters[c].repeated(2000 / clusters[c].size());
+        }
+    }
+}
+
+// A line without spaces is cut into blocks only between characters as drawn:
+// not between the halves of a flag, before a skin tone or after a joiner.
+void MainWindowTest::cutsKeepCharactersWhole()
+{
+    QFETCH(QString, line);
+    TextPane pane;
+    pane.appendTranscriptLine(line);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype at = 0;
+    for (QTextBlock block = pane.document()->begin(); block.next().isValid(); block = block.next()) {
+        at += block.text().size();
+        characters.setPosition(at);
+        QVERIFY2(characters.isAtBoundary(), qPrintable(QString::number(at)));
+    }
+    QCOMPARE(at, line.size());
+    QVERIFY(pane.document()->blockCount() > 2);
+}
+
+namespace {
+
+// Whether the pieces, found in this order in the block's text, are painted
+// from left to right, each wholly right of the one before.
+bool paintedInOrder(const QTextBlock& block, const QStringList& pieces)
+{
+    const QTextLine line = block.layout()->lineAt(0);
+    const QString text = block.text();
+    qreal right = -1;
+    qsizetype at = 0;
+    for (const QString& piece : pieces) {
+        at = text.indexOf(piece, at);
+        if (at < 0 || block.layout()->lineCount() != 1)
+            return false;
+        qreal left = line.cursorToX(int(at));
+        qreal end = left;
+        for (qsizetype i = at; i <= at + piece.size(); ++i) {
+            left = qMin(left, line.cursorToX(int(i)));
+            end = qMax(end, line.cursorToX(int(i)));
+        }
+        if (left < right - 0.5)
+            return false;
+        right = end;
+        at += piece.size();
+    }
+    return true;
+}
+
+} // namespace
+
+void MainWindowTest::peerTextsKeepTheWordsAroundThemInPlace_data()
+{
+    using tolvane::ShownText;
+    QTest::addColumn<bool>("status");
+    QTest::addColumn<ShownText>("line");
+    QTest::addColumn<QStringList>("pieces");
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString marhaba = QStringLiteral("\u0645\u0631\u062D\u0628\u0627");
+    QTest::newRow("joined") << true << ShownText::name(shalom) + QStringLiteral(" joined.")
+                            << QStringList{shalom, " joined."};
+    QTest::newRow("disconnected") << true << ShownText::name(marhaba + QStringLiteral(" 2")) + QStringLiteral(" disconnected.")
+                                  << QStringList{marhaba, " disconnected."};
+    QTest::newRow("kicked") << true << QStringLiteral("Kicked ") + ShownText::name(shalom) + QStringLiteral(".")
+                            << QStringList{"Kicked", shalom, "."};
+    QTest::newRow("connected to") << true
+                                  << QStringLiteral("You have connected to ") + ShownText::name(shalom) + QStringLiteral(".")
+                                  << QStringList{"You have connected to", shalom, "."};
+    // Isolate and override controls in a name end with it.
+    QTest::newRow("name leaves an isolate open")
+        << true << ShownText::name(shalom + QChar(0x2067)) + QStringLiteral(" joined.") << QStringList{shalom, " joined."};
+    QTest::newRow("name closes an isolate it did not open")
+        << true << ShownText::name(QChar(0x2069) + QStringLiteral("\u202E") + shalom) + QStringLiteral(" joined.")
+        << QStringList{shalom, " joined."};
+    QTest::newRow("chat from a Hebrew name") << false << ShownText::chatLine(shalom + QStringLiteral(": hi there"))
+                                             << QStringList{shalom, ":", "hi there"};
+    QTest::newRow("Hebrew chat from Ann") << false << ShownText::chatLine(QStringLiteral("Ann: ") + shalom + u'!')
+                                          << QStringList{"Ann", ":", shalom};
+    QTest::newRow("own line, Hebrew name")
+        << false << ShownText::name(shalom) + QStringLiteral(": ") + ShownText::said(QStringLiteral("ok"))
+        << QStringList{shalom, ":", "ok"};
+}
+
+// A right-to-left name or chat text is painted as one piece in its place: the
+// program's words around it keep their order, and the pane's text and a copy
+// of it are the line as it came.
+void MainWindowTest::peerTextsKeepTheWordsAroundThemInPlace()
+{
+    QFETCH(bool, status);
+    QFETCH(tolvane::ShownText, line);
+    QFETCH(QStringList, pieces);
+    TextPane pane;
+    pane.resize(433, 249);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    if (status)
+        pane.appendStatusEntry(line);
+    else
+        pane.appendTranscriptLine(line);
+    QCoreApplication::processEvents();
+    QVERIFY(paintedInOrder(pane.document()->begin(), pieces));
+
+    const QString kept = status ? line.text() : line.text() + QStringLiteral("\r\n");
+    QCOMPARE(pane.text(), kept);
+    pane.selectAll();
+    pane.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), status ? line.text() : line.text() + u'\n');
+
+    // Without the isolates the same line is painted out of order.
+    if (QTest::currentDataTag() == QLatin1String("joined")) {
+        TextPane plain;
+        plain.resize(433, 249);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        plain.appendStatusEntry(line.text());
+        QCoreApplication::processEvents();
+        QVERIFY(!paintedInOrder(plain.document()->begin(), pieces));
+    }
+}
+
+// The keyboard moves a caret through a pane and selects in it, and a line that
+// arrives meanwhile leaves the caret and the selection where the user put them.
+void MainWindowTest::keyboardReadsThePaneAndArrivalsKeepTheSelection()
+{
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (TextPane* pane : {w.txtDialog, w.txtStatus}) {
+        for (int i = 0; i < 40; ++i) {
+            if (pane == w.txtDialog)
+                pane->appendTranscriptLine(QStringLiteral("Ann: line %1").arg(i));
+            else
+                pane->appendStatusEntry(QStringLiteral("entry %1").arg(i));
+        }
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        QVERIFY(pane->textCursor().atEnd());
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(pane->textCursor().position(), 0);
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(pane->textCursor().blockNumber(), 1);
+        QTest::keyClick(pane, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(pane, Qt::Key_End, Qt::ShiftModifier);
+        const QTextCursor selected = pane->textCursor();
+        const QString selection = selected.selectedText();
+        QCOMPARE(selection, pane == w.txtDialog ? QStringLiteral("Ann: line 1\u2029Ann: line 2")
+                                                : QStringLiteral("entry 1\u2029entry 2"));
+        const int value = pane->verticalScrollBar()->value();
+
+        // Focus in the pane: a new line leaves the selection and the view.
+        if (pane == w.txtDialog)
+            pane->appendTranscriptLine(QStringLiteral("Bob: news"));
+        else
+            pane->appendStatusEntry(QStringLiteral("news"));
+        QCOMPARE(pane->textCursor().anchor(), selected.anchor());
+        QCOMPARE(pane->textCursor().position(), selected.position());
+        QCOMPARE(pane->textCursor().selectedText(), selection);
+        QCOMPARE(pane->verticalScrollBar()->value(), value);
+        QVERIFY(pane->text().endsWith(pane == w.txtDialog ? QStringLiteral("Bob: news\r\n") : QStringLiteral("news")));
+
+        // Focus elsewhere: the selection still stays.
+        w.txtMessage->setFocus();
+        QTRY_VERIFY(w.txtMessage->hasFocus());
+        pane->appendStatusEntry(QStringLiteral("more"));
+        QCOMPARE(pane->textCursor().selectedText(), selection);
+
+        // Caret moved but nothing selected, and focus elsewhere: the pane follows the end again.
+        QTextCursor caret = pane->textCursor();
+        caret.clearSelection();
+        pane->setTextCursor(caret);
+        pane->appendStatusEntry(QStringLiteral("last"));
+        QVERIFY(pane->textCursor().atEnd());
+        QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    }
 }
 
 // Appending a long line lays out only the blocks in view, not the whole line.
@@ -770,6 +980,46 @@ void MainWindowTest::longLineIsLaidOutOnlyInView()
     QCOMPARE(w.txtDialog->verticalScrollBar()->value(), w.txtDialog->verticalScrollBar()->maximum());
     // The end is what the pane shows.
     QVERIFY(w.txtDialog->cursorForPosition(QPoint(0, 0)).blockNumber() > doc->blockCount() - 20);
+}
+
+// What the accessibility layer reports when lines arrive while the user types
+// in Comment: a notification (the role screen readers speak whatever has the
+// focus) with the lines. (Qt's own report of the text inserted into a pane
+// needs a connected screen reader, which a headless run has not.)
+void MainWindowTest::newLinesReachScreenReaders()
+{
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(w.txtMessage->hasFocus());
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(w.announcer);
+    QCOMPARE(notice->role(), QAccessible::Notification);
+    QCOMPARE(notice->parent(), QAccessible::queryAccessibleInterface(&w));
+    QVERIFY(!(w.announcer->focusPolicy() & Qt::TabFocus));
+    QSignalSpy announced(w.announcer, &Announcer::announced);
+
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    room->appendTranscript(tolvane::ShownText::chatLine(QStringLiteral("Ann: hello")));
+    room->appendStatus(tolvane::ShownText::name(shalom) + QStringLiteral(" joined."));
+    // Both lines go out together in one notification, shown anew.
+    QVERIFY(announced.wait());
+    const QString both = QStringLiteral("Ann: hello\n") + shalom + QStringLiteral(" joined.");
+    QCOMPARE(announced.takeFirst().at(0).toString(), both);
+    QCOMPARE(notice->text(QAccessible::Name), both);
+    QVERIFY(!notice->state().invisible);
+    QVERIFY(w.txtMessage->hasFocus());
+
+    // A flood of lines costs the reader one bounded notification.
+    for (int i = 0; i < 5000; ++i)
+        room->appendTranscript(tolvane::ShownText::chatLine(QStringLiteral("Eve: flood %1").arg(i)));
+    QVERIFY(announced.wait());
+    const QString flood = announced.takeFirst().at(0).toString();
+    QVERIFY(flood.size() <= Announcer::kMostChars + 2);
+    QVERIFY(flood.startsWith(QStringLiteral("Eve: flood 0\nEve: flood 1\n")));
+    QVERIFY(flood.endsWith(QChar(0x2026)));
+    QVERIFY(!announced.wait(3 * Announcer::kGatherMs));
 }
 
 void MainWindowTest::messageBoxSendsOnEnter()
@@ -808,10 +1058,15 @@ void MainWindowTest::peerNamesLookTheSameInOneLineControls_data()
     QTest::newRow("combining marks") << QStringLiteral("a\u0301").repeated(20000);
     QTest::newRow("starts with zero-width characters")
         << QString(300, QChar(0x200b)) + QStringLiteral("Boss ") + QString(64 * 1024, u'x');
+    QTest::newRow("line feed") << QStringLiteral("Ann\nof the room");
+    QTest::newRow("carriage return") << QStringLiteral("Ann\rof the room");
+    QTest::newRow("line separator") << QStringLiteral("Ann\u2028of the room");
+    QTest::newRow("all breaks") << QStringLiteral("\r\nAnn\r\n\r\u2029of\u2028the room\n");
 }
 
 // The host label and a roster row get only the start of a long name, and show
-// the same picture as with the whole name; markup stays text.
+// the same picture as with the whole name; markup stays text. A name with line
+// breaks shows on one line, as it would travel, though its row keeps it as it came.
 void MainWindowTest::peerNamesLookTheSameInOneLineControls()
 {
     QFETCH(QString, name);
@@ -821,14 +1076,21 @@ void MainWindowTest::peerNamesLookTheSameInOneLineControls()
     room->setHostLabel(name);
     room->room().roster.build(4);
     room->room().roster.setRow(2, name);
+    QCOMPARE(room->room().roster.row(2), name);
+    const QString oneLine = tolvane::nameOnOneLine(name);
     QCOMPARE(w.lblHost->textFormat(), Qt::PlainText);
-    QVERIFY(name.startsWith(w.lblHost->text().chopped(1)) || w.lblHost->text() == name);
-    QVERIFY(w.lblHost->text().size() <= 4097);
+    // The label shows the name as an isolate.
+    const QString label = w.lblHost->text();
+    QVERIFY(label.startsWith(QChar(0x2068)) && label.endsWith(QChar(0x2069)));
+    const QString shown = label.sliced(1).chopped(1);
+    QVERIFY(oneLine.startsWith(shown.chopped(1)) || shown == oneLine);
+    QVERIFY(shown.size() <= 4097);
 
-    // The same controls given the whole name as Qt shows it.
+    // The same controls given the whole name, on one line and isolated, as Qt shows it.
     frmMain whole;
-    whole.lblHost->setText(name);
-    QStringListModel rows({QStringLiteral("[Open]"), QStringLiteral("[Open]"), name, QStringLiteral("[Open]")});
+    const QString isolated = tolvane::ShownText::said(oneLine).isolated();
+    whole.lblHost->setText(isolated);
+    QStringListModel rows({QStringLiteral("[Open]"), QStringLiteral("[Open]"), isolated, QStringLiteral("[Open]")});
     whole.lstConnections->setModel(&rows);
     whole.lstConnections->setItemDelegate(new WholeNameRows(whole.lstConnections));
     for (frmMain* window : {&w, &whole}) {

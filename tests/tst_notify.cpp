@@ -2,7 +2,7 @@
 // of the test's own on a private session bus: the program re-runs itself under
 // dbus-run-session, so a desktop's own service never sees these calls.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/ChatNotifier.h"

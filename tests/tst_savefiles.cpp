@@ -2,7 +2,7 @@
 // the transcript, what they copy and save, and saves that fail. CTest runs this
 // at 1x and again with QT_SCALE_FACTOR 1.5 and 2.
 
-#include "app/Fonts.h"
+#include "features/Fonts.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
 #include "features/SaveFile.h"

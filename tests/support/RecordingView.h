@@ -43,8 +43,8 @@ public:
 
     QString ownName() const override { return name; }
     QString hostAddress() const override { return address; }
-    void appendStatus(const QString& entry) override { status.append(entry); }
-    void appendTranscript(const QString& line) override { transcript.append(line); }
+    void appendStatus(const ShownText& entry) override { status.append(entry.text()); }
+    void appendTranscript(const ShownText& line) override { transcript.append(line.text()); }
     void clearTranscript() override { transcript.clear(); }
     void setHostLabel(const QString& text) override { hostLabel = text; }
     void setKickVisible(bool visible) override { kickVisible = visible; }

@@ -94,7 +94,14 @@ QString RoomWindow::lastStatus() const { return status().split(kCrLf).constLast(
 
 QString RoomWindow::transcript() const { return m_window->txtDialog->text(); }
 
-QString RoomWindow::hostLabel() const { return m_window->lblHost->text(); }
+QString RoomWindow::hostLabel() const
+{
+    // The name the label shows, without the isolate it is shown in.
+    const QString text = m_window->lblHost->text();
+    if (text.startsWith(QChar(0x2068)) && text.endsWith(QChar(0x2069)))
+        return text.sliced(1).chopped(1);
+    return text;
+}
 
 ModalResponder::ModalResponder(Action action)
     : m_action(std::move(action))
