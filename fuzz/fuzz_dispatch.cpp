@@ -138,9 +138,9 @@ void connectListeningSlot(Room& room)
 // socket and k the slot k - 1; a source is named the same way), by o % 8:
 //   0, 1    the room handles a line from source t (skipped while it is paused
 //           or closed): next byte b, lines for (b % 8) + 1 targets from t + 1
-//           on that are connected, each of length byte * 16 (b bit 3: 256 Ki
-//           characters instead, up to 32 Mi in all); b bit 4: one line for
-//           every connected target but t
+//           on that are connected, each of length byte * 16 (b bit 3: about
+//           256 Ki characters instead, up to 32 Mi in all); b bit 4: one line
+//           for every connected target but t
 //   2       2 + o / 8 runs of the send step
 //   3       the peer of t stops reading (its socket keeps what it is sent)
 //   4       the peer of t reads again (its socket empties)
@@ -148,6 +148,21 @@ void connectListeningSlot(Room& room)
 //   6       a line of the user's own for t (if connected), length byte * 16,
 //           at the end (o bit 6 clear) or at the front
 //   7       the non-reader watch runs, with every full socket stalled 10 s
+// A long line is a view of one shared buffer of x's rather than a string of
+// its own: making and filling 256 Ki characters for each under the sanitizers
+// was most of what an input cost. Without an id in front, each long line of an
+// input has a length of its own instead (kLongLine less the number of long
+// lines queued before it), and is known by it.
+constexpr qint64 kLongLine = 256 * 1024;
+// Far above the longest short line (255 * 16 characters), far below any long one.
+constexpr qint64 kLongerThan = 64 * 1024;
+
+QString longLine(qint64 before)
+{
+    static const QString filler(kLongLine, u'x');
+    return QString::fromRawData(filler.constData(), kLongLine - before);
+}
+
 class FuzzOutlet : public Outlet {
 public:
     struct Peer {
@@ -181,7 +196,11 @@ public:
     {
         if (!isConnected(target))
             fail("sent a line on a closed socket");
-        const auto it = waiting.find(QStringView(text).left(text.indexOf(u' ')).toLongLong());
+        // A short line by the id it starts with, a long one by its length.
+        const auto it = text.size() > kLongerThan
+            ? std::find_if(waiting.begin(), waiting.end(),
+                           [&](const auto& e) { return e.second.chars == text.size(); })
+            : waiting.find(QStringView(text).left(text.indexOf(u' ')).toLongLong());
         if (it == waiting.end())
             fail("sent a line that was not waiting");
         const Line line = it->second;
@@ -257,6 +276,7 @@ void fuzzQueue(Input& in, int targetTotal)
     qint64 nextId = 0;
     qint64 nextOrder = 0;
     qint64 longBudget = 32 * 1024 * 1024;
+    qint64 longLines = 0;
 
     QObject::connect(&queue, &OutgoingQueue::sourceDrained, [&](int source) {
         if (!paused.erase(source))
@@ -285,8 +305,13 @@ void fuzzQueue(Input& in, int targetTotal)
     });
     const auto queueLine = [&](int target, int source, qint64 length, bool atFront) {
         const qint64 id = nextId++;
-        QString text = QString::number(id) + u' ';
-        text += QString(qMax<qint64>(0, length - text.size()), u'x');
+        QString text;
+        if (length == kLongLine) {
+            text = longLine(longLines++);
+        } else {
+            text = QString::number(id) + u' ';
+            text += QString(qMax<qint64>(0, length - text.size()), u'x');
+        }
         const qint64 order = atFront ? -1 : nextOrder++;
         outlet.add(id, {target, outlet.peer(target).epoch, source,
             source == OutgoingQueue::kNoSource ? 0 : outlet.peer(source).epoch, order, text.size() + 2});
@@ -304,8 +329,8 @@ void fuzzQueue(Input& in, int targetTotal)
         case 1: {
             const uint8_t b = in.byte();
             // Long lines within a budget, so an input cannot ask for gigabytes.
-            const bool longLines = b & 8 && longBudget > 0;
-            const qint64 length = longLines ? 256 * 1024 : qint64(in.byte()) * 16;
+            const bool isLong = b & 8 && longBudget > 0;
+            const qint64 length = isLong ? kLongLine : qint64(in.byte()) * 16;
             if (paused.count(t) || !outlet.isConnected(t))
                 break;
             queue.chargeTo(t);
@@ -315,7 +340,7 @@ void fuzzQueue(Input& in, int targetTotal)
                 if (!outlet.isConnected(target) || (b & 16 && target == t))
                     continue;
                 queueLine(target, t, length, false);
-                longBudget -= longLines ? length : 0;
+                longBudget -= isLong ? length : 0;
                 n += b & 16 ? 0 : 1;
             }
             queue.chargeTo(OutgoingQueue::kNoSource);

@@ -2,6 +2,7 @@
 
 #include "net/FindingScope.h"
 
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 namespace tolvane {
@@ -22,6 +23,10 @@ bool RoomAnswerer::start(qint32 port)
         return false;
     }
     auto socket = std::make_unique<QUdpSocket>();
+    // Datagrams for the local network only: no proxy. Left to the default, Qt
+    // asks the system's proxy configuration on every bind (libproxy, waiting
+    // on a thread of its own) for an answer that can only be "none".
+    socket->setProxy(QNetworkProxy::NoProxy);
     // Not shared: a second hosting copy with the same port plan must learn
     // that this one already answers, not split the questions with it.
     if (!socket->bind(findingScope().answerOn, quint16(port), QAbstractSocket::DontShareAddress)) {

@@ -3,6 +3,7 @@
 #include "net/Finding.h"
 #include "net/FindingScope.h"
 
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -33,6 +34,8 @@ void RoomFinder::ask(qint32 port)
         emit roomsChanged();
 
     auto socket = std::make_unique<QUdpSocket>();
+    // The question goes straight onto the local network, never by a proxy.
+    socket->setProxy(QNetworkProxy::NoProxy);
     if (port < 1 || port > 65535 || !socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
         emit finished();
         return;
