@@ -1,9 +1,8 @@
 #include "app/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
-#include "settings/Preferences.h"
-
 #include "features/ChatNotifier.h"
+#include "settings/Preferences.h"
 
 #include <QApplication>
 #include <QDBusConnection>
