@@ -2,9 +2,8 @@
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
-#include "settings/Preferences.h"
-
 #include "features/ChatNotifier.h"
+#include "settings/Preferences.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -83,10 +83,14 @@ bool WritePreferences(const QString& path, const Settings& settings)
         return false;
     // The new contents go to a temporary file that replaces the old one only
     // once completely written, so a crash or a full disk keeps the old file.
+    // QSaveFile renames its file into place even when the last flush of its
+    // buffer failed, so the flush comes first.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(profile.toBytes());
+    const QByteArray bytes = profile.toBytes();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
     return file.commit();
 }
 

@@ -258,8 +258,8 @@ void NotifyTest::linesWithinASecondMergeIntoOneReplacement()
     QCOMPARE(merged.summary, QStringLiteral("3 new lines from Pip and Zoë"));
     QCOMPARE(merged.body, QStringLiteral("Pip: three"));
     QCOMPARE(merged.replaces, 41u); // the id the service gave the first
-    // One a second (a little slack for the first call's longer way, with the
-    // capabilities asked before it).
+    // One a second, as they leave; they arrive here each after its own way
+    // through the bus, so a little slack.
     QVERIFY2(merged.atMs - first.atMs >= 950, qPrintable(QString::number(merged.atMs - first.atMs)));
 
     // More senders than are named; the count goes on from the lines before.
@@ -270,7 +270,7 @@ void NotifyTest::linesWithinASecondMergeIntoOneReplacement()
     QCOMPARE(third.summary, QStringLiteral("6 new lines from Pip, Zoë, Ann and others"));
     QCOMPARE(third.body, QStringLiteral("Zoë: six &amp; seven"));
     QCOMPARE(third.replaces, 41u);
-    QVERIFY2(third.atMs - merged.atMs >= 990, qPrintable(QString::number(third.atMs - merged.atMs)));
+    QVERIFY2(third.atMs - merged.atMs >= 950, qPrintable(QString::number(third.atMs - merged.atMs)));
     QVERIFY(m_fake->closed.isEmpty());
     QCOMPARE(m_fake->calls.count(QStringLiteral("Notify")), 3);
 }

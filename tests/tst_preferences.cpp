@@ -1,4 +1,5 @@
 #include "settings/Preferences.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +247,17 @@ void TestPreferences::writeFailureReturnsFalse()
     QVERIFY(!tolvane::WritePreferences(m_dir->path(), Settings{}));
     QCOMPARE(tolvane::GetPreferences(m_dir->path()), Settings{});
     QVERIFY(QFileInfo(m_dir->path()).isDir());
+
+    // The disk fills up while the new file is written: the old one stays,
+    // with the lines of the user's own.
+    const QByteArray old = "; mine\n" + kFreshFile;
+    writeFile(old);
+    {
+        const testsupport::FileSizeLimit full(16);
+        QVERIFY(!tolvane::WritePreferences(m_path, settings(20600, 20700, 3)));
+    }
+    QCOMPARE(readFile(), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"blocker", "brisolo.ini"}));
 
     // A folder the user may not write to; root may write anywhere.
     if (geteuid() == 0)

@@ -7,6 +7,7 @@
 #include "features/DrawingBoard.h"
 #include "features/SaveFile.h"
 #include "features/TextPane.h"
+#include "support/FileSizeLimit.h"
 #include "support/RoomFixture.h"
 
 #include <QAccessible>
@@ -20,10 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using roomtest::ModalResponder;
+using testsupport::FileSizeLimit;
 
 namespace {
 
@@ -62,29 +61,6 @@ QImage rgb(const QImage& image)
     pixels.setDevicePixelRatio(1);
     return pixels;
 }
-
-// Lowers the largest file this process may write, as a full disk would stop
-// a write; writing past it fails with "File too large" instead of a signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_before;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
 
 } // namespace
 
