@@ -199,7 +199,7 @@ public:
         // A short line by the id it starts with, a long one by its length.
         const auto it = text.size() > kLongerThan
             ? std::find_if(waiting.begin(), waiting.end(),
-                           [&](const auto& e) { return e.second.chars == text.size(); })
+                           [&](const auto& e) { return e.second.chars == text.size() + 2; })
             : waiting.find(QStringView(text).left(text.indexOf(u' ')).toLongLong());
         if (it == waiting.end())
             fail("sent a line that was not waiting");
@@ -214,7 +214,7 @@ public:
             p.lastOrder = line.order;
         }
         if (!p.reading)
-            p.unsent += text.size();
+            p.unsent += text.size() + 2; // the line end the socket adds
         ++sent;
     }
     qint64 unsentBytes(int target) const override { return peer(target).unsent; }

@@ -61,8 +61,10 @@ bool Connections::isConnected(int target) const
 
 void Connections::send(int target, const QString& text)
 {
+    // The line end is added here, where the text is copied for the socket
+    // anyway, rather than by the queue for every outlet.
     if (isConnected(target))
-        (target < 0 ? sckConnect() : sckConnection(target)).SendData(text);
+        (target < 0 ? sckConnect() : sckConnection(target)).SendData(text + QLatin1StringView("\r\n"));
 }
 
 qint64 Connections::unsentBytes(int target) const

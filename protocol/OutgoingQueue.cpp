@@ -9,7 +9,6 @@ namespace tolvane {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QLatin1StringView kSlotPrefix("sckConnection");
 
 // The socket a target name stands for: -1 the member socket, k slot k.
@@ -348,7 +347,7 @@ bool OutgoingQueue::sendStep()
         }
         --m_size;
         release(e, key);
-        m_outlet.send(key, e.text + kCrLf);
+        m_outlet.send(key, e.text);
         emit lineSent(name, e.text);
         tellDrained();
         return true;

@@ -11,7 +11,7 @@ public:
     virtual ~Outlet() = default;
 
     virtual bool isConnected(int target) const = 0;
-    // Writes the text, line end included, on the target's socket.
+    // Writes the line and its CR LF on the target's socket.
     virtual void send(int target, const QString& text) = 0;
     // Bytes written to the target's socket that the operating system has not taken yet.
     virtual qint64 unsentBytes(int target) const = 0;

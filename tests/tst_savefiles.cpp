@@ -213,7 +213,8 @@ void SaveFilesTest::savedTranscriptIsThePaneLineByLine()
     QTemporaryDir dir;
     frmMain w;
     const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");
-    const QString longLine = QStringLiteral("Bea: ") + QStringLiteral("lorem ipsum ").repeated(400);
+    // Paragraphs with spaces stay whole up to 64 KiB; a long run without one is cut.
+    const QString longLine = QStringLiteral("Bea: ") + QString(3000, u'z');
     for (const QString& line : {QStringLiteral("Ann: hi"), QString(), QStringLiteral("Bob: a\rb\nc"),
                                 longLine, QStringLiteral("Zoë: <b>") + face + QStringLiteral("</b> & \u00a0")})
         w.txtDialog->appendTranscriptLine(line);
