@@ -261,6 +261,22 @@ int runPeer(qint32 firstLocal, qint32 firstRemote)
     return 0;
 }
 
+// The relay benchmark's paster: a member copy in a child process that joins,
+// pastes more lines than 10 s carry, and stays until they have left.
+int runPaster(qint32 firstLocal, qint32 firstRemote)
+{
+    BenchRoom paster(QStringLiteral("Paster"), firstLocal, firstRemote, 8, prefsPath(QStringLiteral("paster")));
+    paster.connect();
+    if (!waitUntil([&] { return paster.view.hostLabel == QStringLiteral("Host") && paster.idle(); }, 10000))
+        return 1;
+    QStringList text;
+    for (int i = 0; i < 14000; ++i)
+        text << QStringLiteral("line %1 of a long paste").arg(i + 1);
+    paster.room->chat().Send(text.join(u'\n'));
+    waitUntil([&] { return paster.idle(); }, 30000);
+    return 0;
+}
+
 // The host's own paste, or (relay) a member's paste that the host relays: the
 // peer in the other process counts what reaches it either way.
 void benchQueue(bool relay)
@@ -284,14 +300,15 @@ void benchQueue(bool relay)
         addRow(figure, QStringLiteral(">= 900"), QStringLiteral("failed: the peer did not join"), false);
         return;
     }
-    // The paster joins from ports of its own, in this process beside the host.
-    std::unique_ptr<BenchRoom> paster;
+    // The paster is a copy in a process of its own too, joining from ports of
+    // its own; it pastes once it has joined.
+    QProcess paster;
     if (relay) {
-        paster = std::make_unique<BenchRoom>(QStringLiteral("Paster"), ports, ports + 200, 8,
-                                             prefsPath(QStringLiteral("queue-paster")));
-        paster->connect();
-        if (!waitUntil([&] { return host.rows().value(1) == QStringLiteral("Paster") && host.idle() && paster->idle(); },
-                       15000)) {
+        paster.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("paster"), QString::number(ports), QString::number(ports + 200)});
+        if (!waitUntil([&] { return host.rows().value(1) == QStringLiteral("Paster") || paster.state() == QProcess::NotRunning; },
+                       15000)
+            || paster.state() == QProcess::NotRunning) {
             addRow(figure, QStringLiteral(">= 950"), QStringLiteral("failed: the paster did not join"), false);
             return;
         }
@@ -301,13 +318,16 @@ void benchQueue(bool relay)
     QStringList text;
     for (int i = 0; i < 14000; ++i)
         text << QStringLiteral("line %1 of a long paste").arg(i + 1);
-    (relay ? *paster : host).room->chat().Send(text.join(u'\n'));
+    if (!relay)
+        host.room->chat().Send(text.join(u'\n'));
     waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 30000);
     out += peer.readAllStandardOutput();
     const qint64 lines = parseFigures(out).value(QStringLiteral("lines"), -1);
     const double rate = double(lines) / 10.0;
     progress(QStringLiteral("  %1 lines per second").arg(rate, 0, 'f', 1));
     if (relay) {
+        paster.kill();
+        paster.waitForFinished(5000);
         addRow(figure, QStringLiteral(">= 950"), QStringLiteral("%1").arg(rate, 0, 'f', 0), rate >= 950);
         return;
     }
@@ -1144,6 +1164,8 @@ int main(int argc, char* argv[])
     g_dir = std::make_unique<QTemporaryDir>();
     if (argc == 4 && QByteArray(argv[1]) == "peer")
         return runPeer(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    if (argc == 4 && QByteArray(argv[1]) == "paster")
+        return runPaster(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
 
     QStringList chosen = app.arguments().mid(1);
     const QStringList all = {QStringLiteral("queue"), QStringLiteral("relay"), QStringLiteral("chat8"), QStringLiteral("room32"),
