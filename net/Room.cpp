@@ -158,8 +158,8 @@ void Room::SendBoard(int viConnection)
 {
     if (!slotConnected(viConnection))
         return;
-    queue.append(makeLine(TagId::Board, boardPayload(view.boardPicture())),
-                 Connections::slotTarget(viConnection));
+    // Encoded once until the board changes; the newcomers' lines share the text.
+    queue.append(m_boardLine.line(view.boardPicture()), Connections::slotTarget(viConnection));
 }
 
 void Room::SendPersonName(int viConnection)

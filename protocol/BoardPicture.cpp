@@ -1,5 +1,7 @@
 #include "protocol/BoardPicture.h"
 
+#include "protocol/Tags.h"
+
 #include <QBuffer>
 #include <QByteArrayView>
 #include <QImageReader>
@@ -132,6 +134,16 @@ QImage boardFromPayload(QStringView payload)
     if (image.hasAlphaChannel())
         return onWhite(image);
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QString BoardLineCache::line(const QImage& picture)
+{
+    const qint64 key = picture.cacheKey();
+    if (key == 0 || key != m_key) {
+        m_line = makeLine(TagId::Board, boardPayload(picture));
+        m_key = key;
+    }
+    return m_line;
 }
 
 } // namespace tolvane

@@ -22,4 +22,17 @@ QString boardPayload(const QImage& picture);
 // of it is decoded.
 QImage boardFromPayload(QStringView payload);
 
+// The "[Board]" line of the board as it is, made again only once the picture
+// has changed: a flood of joins costs one encoding, and the newcomers' queued
+// lines share one text. A QImage's cacheKey() changes whenever its pixels are
+// altered (drawn on, filled, replaced), so no change can be missed.
+class BoardLineCache {
+public:
+    QString line(const QImage& picture);
+
+private:
+    qint64 m_key = 0;
+    QString m_line;
+};
+
 } // namespace tolvane

@@ -213,6 +213,17 @@ QByteArray withChunk(QByteArray png, const char* type, const QByteArray& data)
 
 QByteArray boardLine(const QByteArray& payload) { return "[Board] " + payload + "\r\n"; }
 
+// The entries queued for one target, in order.
+QList<QString> queuedFor(const Room& room, int slot)
+{
+    QList<QString> out;
+    for (const auto& [text, target] : room.queue.entries()) {
+        if (target == slotTarget(slot))
+            out.append(text);
+    }
+    return out;
+}
+
 QStringList withRows(QStringList rows, const QList<std::pair<int, QString>>& changes)
 {
     for (const auto& [i, text] : changes)
@@ -248,6 +259,7 @@ private slots:
     void joinedOnHost();
     void boardOnMember_data();
     void boardOnMember();
+    void boardEncodedOnceUntilItChanges();
     void disconnectFromSlotThree();
     void linesOfOneArrivalInOrder();
 
@@ -847,6 +859,38 @@ void TestRoom::boardOnMember()
     QCOMPARE(r.queued(), QStringList());
     QCOMPARE(r.view.status, statusBefore);
     QCOMPARE(r.view.transcript, QStringList{"Zed: after"});
+}
+
+// A flood of joins costs one encoding of the board, until the board changes.
+void TestRoom::boardEncodedOnceUntilItChanges()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1, 2, 3, 4});
+    r.view.board = busyBoard(100, 2);
+    const auto boardFor = [&](int slot) {
+        for (const QString& line : queuedFor(*r.room, slot)) {
+            if (line.startsWith(QLatin1String("[Board] ")))
+                return line;
+        }
+        return QString();
+    };
+    r.arrive(0, "[Joined] Ann\r\n");
+    r.arrive(1, "[Joined] Bob\r\n");
+    const QString first = boardFor(0);
+    QCOMPARE(first, "[Board] " + boardPayload(r.view.board));
+    QVERIFY(boardFor(1).constData() == first.constData());
+
+    // Drawn on in place (the picture's cacheKey changes), then replaced.
+    r.view.board.setPixel(10, 10, qRgb(255, 0, 0));
+    r.arrive(2, "[Joined] Cy\r\n");
+    QCOMPARE(boardFor(2), "[Board] " + boardPayload(r.view.board));
+    QVERIFY(boardFor(2) != first);
+    r.room->dispatcher().processLine(QStringLiteral("[Clear Draw]"), 1);
+    QCOMPARE(r.view.board, blankBoard());
+    r.arrive(3, "[Joined] Dee\r\n");
+    QCOMPARE(boardFor(3), "[Board] " + boardPayload(blankBoard()));
+    r.arrive(4, "[Joined] Eve\r\n");
+    QVERIFY(boardFor(4).constData() == boardFor(3).constData());
 }
 
 void TestRoom::disconnectFromSlotThree()
