@@ -1,8 +1,8 @@
 // Real windows against a raw TCP peer that sends text meant to break the
 // controls that show it: markup, nested tables, lines and names of the
 // receive bound without a space. The windows must show every such text
-// literally and go on answering. And a name pasted with line breaks must
-// travel as one line in every line that carries it.
+// literally (a name cut to its bound) and go on answering. A name pasted with
+// line breaks must travel as one line in every line that carries it.
 //
 // Ports 25000 to 25999: below the range the system hands out to outgoing
 // connections, apart from the other tests' ranges.
@@ -13,6 +13,7 @@
 #include "features/MessageBox.h"
 #include "features/TextPane.h"
 #include "protocol/LineBuffer.h"
+#include "protocol/LineFormat.h"
 #include "support/RoomFixture.h"
 
 #include <QLabel>
@@ -33,6 +34,7 @@ constexpr PortPlan kOnMemberPlan{25000, 25100, 4};
 constexpr PortPlan kOnHostPlan{25200, 25300, 4};
 constexpr PortPlan kHostNamePlan{25400, 25500, 4};
 constexpr PortPlan kMemberNamePlan{25600, 25700, 4};
+constexpr PortPlan kMillionNamePlan{25900, 25950, 4};
 
 // A chat line or a name of the receive bound, without a space.
 QString longest(const QByteArray& line, char fill)
@@ -104,6 +106,7 @@ private slots:
     void textOnAHostAndItsMember();
     void hostNameWithLineBreaks();
     void memberNameWithLineBreaks();
+    void millionCharacterNames();
 };
 
 void HostileWindowsTest::textOnAMember_data()
@@ -117,15 +120,19 @@ void HostileWindowsTest::textOnAMember_data()
     QTest::newRow("nested tables in a join") << "[Joined] " << nestedTables(40);
     QTest::newRow("markup in chat") << "[Message] " << "Eve: <h1>&lt;big&gt;</h1>";
     QTest::newRow("host name of the bound") << "[Host] " << longest("[Host] ", 'h');
+    QTest::newRow("join of the bound") << "[Joined] " << longest("[Joined] ", 'j');
     QTest::newRow("row of the bound") << "[People] 0000000002" << longest("[People] 0000000002", 'p');
     QTest::newRow("chat line of the bound") << "[Message] " << longest("[Message] ", 'm');
 }
 
-// Each text arrives from the host and shows literally where it belongs.
+// Each text arrives from the host and shows literally where it belongs, a
+// name cut to its bound.
 void HostileWindowsTest::textOnAMember()
 {
     QFETCH(QString, tag);
     QFETCH(QString, text);
+    // The texts are ASCII: a name is cut right at the bound.
+    const QString taken = tag == QLatin1String("[Message] ") ? text : text.left(tolvane::kMaxName);
     static int round = 0;
     const PortPlan plan{kOnMemberPlan.firstLocalPort + 10 * round, kOnMemberPlan.firstRemotePort + 10 * round,
                         kOnMemberPlan.maxConnections};
@@ -146,16 +153,16 @@ void HostileWindowsTest::textOnAMember()
     frmMain& w = mia.w();
     if (tag == QLatin1String("[Host] ") || tag == QLatin1String("[Host Change Name] ")) {
         // The label shows the start of a long name, and the name is plain text.
-        QTRY_VERIFY_WITH_TIMEOUT(text.startsWith(w.lblHost->text().chopped(1)) || w.lblHost->text() == text, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(taken.startsWith(w.lblHost->text().chopped(1)) || w.lblHost->text() == taken, kWait);
         QVERIFY(w.lblHost->text() != QStringLiteral("Raw"));
         QCOMPARE(w.lblHost->textFormat(), Qt::PlainText);
         if (tag == QLatin1String("[Host] "))
-            QCOMPARE(lastStatus(mia), QStringLiteral("You have connected to ") + text + u'.');
+            QCOMPARE(lastStatus(mia), QStringLiteral("You have connected to ") + taken + u'.');
     } else if (tag.startsWith(QLatin1String("[People]"))) {
         const int row = tag.right(1).toInt();
-        QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(row), text, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(row), taken, kWait);
     } else if (tag == QLatin1String("[Joined] ")) {
-        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(mia), text + QStringLiteral(" joined."), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(mia), taken + QStringLiteral(" joined."), kWait);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(mia.transcript(), text + QStringLiteral("\r\n"), kWait);
     }
@@ -177,17 +184,19 @@ void HostileWindowsTest::textOnAHostAndItsMember()
     raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kOnHostPlan.firstLocalPort + 1));
     QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
 
-    const QString markup = nestedTables(40) + QStringLiteral("<img src=\"/etc/hosts\">&amp;");
+    // A name: the markup is cut to the bound of a name like any other text.
+    const QString markup = QStringLiteral("<img src=\"/etc/hosts\">&amp;") + nestedTables(40);
+    const QString markupTaken = markup.left(tolvane::kMaxName);
     QVERIFY(raw.send(QStringLiteral("[Joined] ") + markup));
     for (RoomWindow* w : {&hal, &ann})
-        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), markup, kWait);
-    QCOMPARE(lastStatus(hal), markup + QStringLiteral(" joined."));
-    QCOMPARE(lastStatus(ann), markup + QStringLiteral(" joined."));
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), markupTaken, kWait);
+    QCOMPARE(lastStatus(hal), markupTaken + QStringLiteral(" joined."));
+    QCOMPARE(lastStatus(ann), markupTaken + QStringLiteral(" joined."));
 
     const QString longName = longest("[Change Name] ", 'n');
     QVERIFY(raw.send(QStringLiteral("[Change Name] ") + longName));
     for (RoomWindow* w : {&hal, &ann})
-        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), longName, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), longName.left(tolvane::kMaxName), kWait);
 
     const QStringList said = {QStringLiteral("Raw: <b>bold</b> <a href=\"x\">link</a>"),
                               QStringLiteral("Raw: ") + longest("[Message] Raw: ", 'm'),
@@ -253,6 +262,48 @@ void HostileWindowsTest::memberNameWithLineBreaks()
     QVERIFY(raw.heard(QStringLiteral("[Message] ") + oneLine + QStringLiteral(": d")));
     QCOMPARE(mia.transcript(), roomtest::transcriptOf({oneLine + QStringLiteral(": a\u00a0b\u2028c"),
                                                         oneLine + QStringLiteral(": d")}));
+}
+
+// A raw member joins a host window with a name of a million characters, and
+// renames itself to another: the host and a member window show it cut to the
+// bound, and the others hear it cut, in the relayed join and in its row.
+void HostileWindowsTest::millionCharacterNames()
+{
+    RoomWindow hal(QStringLiteral("Hal"), kMillionNamePlan);
+    RoomWindow ann(QStringLiteral("Ann"), kMillionNamePlan);
+    hal.clickHost();
+    ann.connectToHost();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
+
+    RawPeer other;
+    other.attach(new QTcpSocket);
+    other.peer->connectToHost(QHostAddress::LocalHost, quint16(kMillionNamePlan.firstLocalPort + 1));
+    QVERIFY(other.heard(QStringLiteral("[Host] Hal")));
+    QVERIFY(other.send(QStringLiteral("[Joined] Raw")));
+    QVERIFY(other.heard(QStringLiteral("[People] 0000000001Raw")));
+
+    RawPeer raw;
+    raw.attach(new QTcpSocket);
+    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kMillionNamePlan.firstLocalPort + 2));
+    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+    const QString name(1000000, u'x');
+    const QString cut(tolvane::kMaxName, u'x');
+    QVERIFY(raw.send(QStringLiteral("[Joined] ") + name));
+    QVERIFY(other.heard(QStringLiteral("[Joined] ") + cut));
+    QVERIFY(other.heard(QStringLiteral("[People] 0000000002") + cut));
+    QVERIFY(raw.heard(QStringLiteral("[People] 0000000002") + cut));
+    for (RoomWindow* w : {&hal, &ann}) {
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(2), cut, kWait);
+        QCOMPARE(lastStatus(*w), cut + QStringLiteral(" joined."));
+    }
+
+    const QString renamed(1000000, u'y');
+    QVERIFY(raw.send(QStringLiteral("[Change Name] ") + renamed));
+    QVERIFY(other.heard(QStringLiteral("[People] 0000000002") + renamed.left(tolvane::kMaxName)));
+    for (RoomWindow* w : {&hal, &ann})
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(2), renamed.left(tolvane::kMaxName), kWait);
+    for (RoomWindow* w : {&hal, &ann})
+        QVERIFY(answers(*w, other));
 }
 
 QTEST_MAIN(HostileWindowsTest)

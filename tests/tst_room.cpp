@@ -259,6 +259,9 @@ private slots:
     void joinedOnHost();
     void boardOnMember_data();
     void boardOnMember();
+    void namesFromPeersAreCut();
+    void newcomerGetsRowsOfBoundedNames();
+    void rosterLinesAreShared();
     void boardEncodedOnceUntilItChanges();
     void disconnectFromSlotThree();
     void linesOfOneArrivalInOrder();
@@ -859,6 +862,117 @@ void TestRoom::boardOnMember()
     QCOMPARE(r.queued(), QStringList());
     QCOMPARE(r.view.status, statusBefore);
     QCOMPARE(r.view.transcript, QStringList{"Zed: after"});
+}
+
+// Names from peers are taken and passed on cut to kMaxName; chat text is not
+// a name and goes whole.
+void TestRoom::namesFromPeersAreCut()
+{
+    const auto longName = [](char16_t c) { return QString(1000000, QChar(c)); };
+    const auto cut = [](char16_t c) { return QString(kMaxName, QChar(c)); };
+    {
+        ScriptedRoom r;
+        r.hostWith({0, 1, 2}, {"Ann", "Bob"});
+        r.arrive(2, "[Joined] " + longName(u'j').toUtf8() + "\r\n");
+        QCOMPARE(r.view.lastStatus(), cut(u'j') + " joined.");
+        QCOMPARE(r.room->roster.row(2), cut(u'j'));
+        QStringList expected = toSlots({0, 1}, "[Joined] " + cut(u'j'));
+        const QStringList rows = {"Ann", "Bob", cut(u'j'), kOpen, kOpen, kOpen, kOpen, kOpen};
+        for (int i = 0; i < 8; ++i)
+            expected.append(toSlot(2, "[People] " + field(i) + rows[i]));
+        expected.append(toSlot(2, "[Host Refresh] Zed"));
+        expected.append(toSlot(2, "[Board] " + boardPayload(r.view.board)));
+        expected += toSlots({0, 1, 2}, "[People] 0000000002" + cut(u'j'));
+        QCOMPARE(r.queued(), expected);
+
+        r.room->queue.clear();
+        r.arrive(1, "[Change Name] " + longName(u'c').toUtf8() + "\r\n");
+        QCOMPARE(r.room->roster.row(1), cut(u'c'));
+        QCOMPARE(r.queued(), toSlots({0, 1, 2}, "[People] 0000000001" + cut(u'c')));
+
+        r.room->queue.clear();
+        const QString chat = cut(u'c') + ": " + longName(u't');
+        r.arrive(1, "[Message] " + chat.toUtf8() + "\r\n");
+        QCOMPARE(r.view.transcript.size(), 1);
+        QVERIFY(r.view.transcript.last() == chat);
+        const QStringList queued = r.queued();
+        QVERIFY(queued == toSlots({0, 2}, "[Message] " + chat));
+    }
+    {
+        ScriptedRoom r;
+        r.joined();
+        r.arrive(-1, "[Host] " + longName(u'h').toUtf8() + "\r\n");
+        QCOMPARE(r.view.hostLabel, cut(u'h'));
+        QCOMPARE(r.view.lastStatus(), "You have connected to " + cut(u'h') + '.');
+        r.arrive(-1, "[Host Change Name] " + longName(u'n').toUtf8() + "\r\n");
+        QCOMPARE(r.view.hostLabel, cut(u'n'));
+        r.arrive(-1, "[People] 0000000003" + longName(u'p').toUtf8() + "\r\n");
+        QCOMPARE(r.room->roster.row(3), cut(u'p'));
+        r.arrive(-1, "[Joined] " + longName(u'j').toUtf8() + "\r\n");
+        QCOMPARE(r.view.lastStatus(), cut(u'j') + " joined.");
+        // A member relays nothing.
+        QCOMPARE(r.queued(), QStringList());
+    }
+}
+
+// Members with names of a million characters: a newcomer's roster is their
+// rows of at most kMaxName each, not the names as they came.
+void TestRoom::newcomerGetsRowsOfBoundedNames()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1, 2, 3, 4, 5});
+    for (int i = 0; i < 5; ++i)
+        r.arrive(i, "[Joined] " + QByteArray(1000000, char('a' + i)) + "\r\n");
+    r.room->queue.clear();
+
+    r.arrive(5, "[Joined] Eve\r\n");
+    qint64 bytes = 0;
+    for (const QString& line : queuedFor(*r.room, 5))
+        bytes += line.toUtf8().size() + 2;
+    // Eight rows and Eve's own again, the closing line, and the (blank) board.
+    const qint64 row = QByteArray("[People] 0000000000").size() + kMaxName + 2;
+    const qint64 bound = 9 * row + QByteArray("[Host Refresh] Zed\r\n").size()
+        + ("[Board] " + boardPayload(r.view.board)).size() + 2;
+    QVERIFY2(bytes <= bound, qPrintable(QStringLiteral("%1 bytes queued, bound %2").arg(bytes).arg(bound)));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(r.room->roster.row(i), QString(kMaxName, QChar(u'a' + i)));
+}
+
+// Every newcomer's roster lines are the same texts, made once per row.
+void TestRoom::rosterLinesAreShared()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1, 2, 3});
+    r.arrive(0, "[Joined] Ann\r\n");
+    r.room->queue.clear();
+    // The eight rows a newcomer got: the lines right before its "[Host Refresh]".
+    const auto rosterFor = [&](int slot) {
+        const QList<QString> lines = queuedFor(*r.room, slot);
+        const qsizetype end = lines.indexOf(QStringLiteral("[Host Refresh] Zed"));
+        return end < 8 ? QList<QString>() : lines.mid(end - 8, 8);
+    };
+    r.arrive(1, "[Joined] Bob\r\n");
+    r.arrive(2, "[Joined] Cy\r\n");
+    const QList<QString> forBob = rosterFor(1);
+    const QList<QString> forCy = rosterFor(2);
+    QCOMPARE(forBob.size(), 8);
+    QCOMPARE(forCy.size(), 8);
+    QCOMPARE(forBob[1], QStringLiteral("[People] 0000000001Bob"));
+    QCOMPARE(forBob[2], QStringLiteral("[People] 0000000002[Open]"));
+    QCOMPARE(forCy[2], QStringLiteral("[People] 0000000002Cy"));
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            continue; // Cy's row changed in between: made again
+        QVERIFY2(forBob[i].constData() == forCy[i].constData(), qPrintable(forCy[i]));
+    }
+    // A row that changes is made again, and sent as it is now.
+    r.room->queue.clear();
+    r.arrive(0, "[Change Name] Anna\r\n");
+    r.arrive(3, "[Joined] Dee\r\n");
+    const QList<QString> forDee = rosterFor(3);
+    QCOMPARE(forDee.value(0), QStringLiteral("[People] 0000000000Anna"));
+    QVERIFY(forDee.value(1).constData() == forBob[1].constData());
+    QCOMPARE(r.room->roster.peopleLine(0), QStringLiteral("[People] 0000000000Anna"));
 }
 
 // A flood of joins costs one encoding of the board, until the board changes.
