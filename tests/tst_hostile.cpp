@@ -14,6 +14,7 @@
 #include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
+#include "support/BoardPng.h"
 #include "support/HostileFixture.h"
 #include "support/ScriptedSocket.h"
 
@@ -575,6 +576,8 @@ void tst_Hostile::garbageOnMember_data()
     QTest::newRow("boards that do not hold") << Chunks{
         lines({"[Board]", "[Board] ", "[Board] !!!!", good.chopped(1), good.left(good.size() / 2) + "====",
                "[Board] " + png.toBase64(), "[Board] " + QByteArray(kBound - 8, 'A')}),
+        // Valid rows whose pixel data go on with some GB of compressed zeros.
+        lines({"[Board] " + boardBomb().toBase64(), "[Board] " + boardBomb().toBase64()}),
     } << true;
 }
 

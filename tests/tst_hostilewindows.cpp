@@ -2,7 +2,8 @@
 // controls that show it: markup, nested tables, lines and names of the
 // receive bound without a space. The windows must show every such text
 // literally (a name cut to its bound) and go on answering. A name pasted with
-// line breaks must travel as one line in every line that carries it.
+// line breaks must travel as one line in every line that carries it. A board
+// whose pixel data inflate without end is dropped.
 //
 // Ports 25000 to 25999: below the range the system hands out to outgoing
 // connections, apart from the other tests' ranges.
@@ -11,9 +12,12 @@
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
 #include "features/MessageBox.h"
+#include "features/DrawingBoard.h"
 #include "features/TextPane.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
+#include "support/BoardPng.h"
 #include "support/RoomFixture.h"
 
 #include <QLabel>
@@ -34,6 +38,7 @@ constexpr PortPlan kOnMemberPlan{25000, 25100, 4};
 constexpr PortPlan kOnHostPlan{25200, 25300, 4};
 constexpr PortPlan kHostNamePlan{25400, 25500, 4};
 constexpr PortPlan kMemberNamePlan{25600, 25700, 4};
+constexpr PortPlan kBombPlan{25800, 25850, 4};
 constexpr PortPlan kMillionNamePlan{25900, 25950, 4};
 
 // A chat line or a name of the receive bound, without a space.
@@ -107,6 +112,7 @@ private slots:
     void hostNameWithLineBreaks();
     void memberNameWithLineBreaks();
     void millionCharacterNames();
+    void boardBombOnAMember();
 };
 
 void HostileWindowsTest::textOnAMember_data()
@@ -304,6 +310,38 @@ void HostileWindowsTest::millionCharacterNames()
         QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(2), renamed.left(tolvane::kMaxName), kWait);
     for (RoomWindow* w : {&hal, &ann})
         QVERIFY(answers(*w, other));
+}
+
+// A raw host sends a member window a board, then one whose pixel data go on
+// with some GB of compressed zeros: the window keeps the first board, takes
+// the next line, and goes on answering.
+void HostileWindowsTest::boardBombOnAMember()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, quint16(kBombPlan.firstLocalPort)));
+    RoomWindow mia(QStringLiteral("Mia"), kBombPlan);
+    mia.connectToHost();
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait));
+    RawPeer raw;
+    raw.attach(server.nextPendingConnection());
+    QVERIFY(raw.heard(QStringLiteral("[Joined] Mia")));
+    QVERIFY(raw.send(QStringLiteral("[Host] Raw")));
+    QVERIFY(raw.send(QStringLiteral("[People] 0000000000Mia")));
+    QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(0), QStringLiteral("Mia"), kWait);
+
+    QImage red(tolvane::kBoardSize, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(raw.send(QStringLiteral("[Board] ") + tolvane::boardPayload(red)));
+    DrawingBoard& board = *mia.w().picDraw;
+    QTRY_COMPARE_WITH_TIMEOUT(board.boardPicture().pixelColor(120, 96), QColor(Qt::red), kWait);
+    const QImage before = board.boardPicture();
+
+    const QByteArray bomb = tolvane::test::boardBomb();
+    QVERIFY(raw.send(QStringLiteral("[Board] ") + QString::fromLatin1(bomb.toBase64())));
+    QVERIFY(raw.send(QStringLiteral("[Message] Raw: after the bomb")));
+    QTRY_COMPARE_WITH_TIMEOUT(mia.transcript(), QStringLiteral("Raw: after the bomb\r\n"), kWait);
+    QVERIFY(board.boardPicture() == before);
+    QVERIFY(answers(mia, raw));
 }
 
 QTEST_MAIN(HostileWindowsTest)

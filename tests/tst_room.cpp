@@ -8,6 +8,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/LineFormat.h"
 #include "settings/Preferences.h"
+#include "support/BoardPng.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedSocket.h"
 
@@ -28,6 +29,10 @@ using tolvane::test::ScriptedFactory;
 using tolvane::test::ScriptedSocket;
 using tolvane::test::Segment;
 using tolvane::test::blankBoard;
+using tolvane::test::boardBomb;
+using tolvane::test::boardPng;
+using tolvane::test::rgbBoardRows;
+using tolvane::test::zlibOf;
 
 namespace {
 
@@ -212,6 +217,27 @@ QByteArray withChunk(QByteArray png, const char* type, const QByteArray& data)
 }
 
 QByteArray boardLine(const QByteArray& payload) { return "[Board] " + payload + "\r\n"; }
+
+// The filtered rows of an 8-bit RGB picture interlaced with Adam7: seven
+// passes over sub-grids of it, each its own rows with a filter byte (0).
+QByteArray adam7Rows(const QImage& picture)
+{
+    static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray rows;
+    for (const auto& [x0, y0, dx, dy] : kPasses) {
+        for (int y = y0; y < picture.height(); y += dy) {
+            rows += '\0';
+            for (int x = x0; x < picture.width(); x += dx) {
+                const QRgb c = picture.pixel(x, y);
+                rows += char(qRed(c));
+                rows += char(qGreen(c));
+                rows += char(qBlue(c));
+            }
+        }
+    }
+    return rows;
+}
 
 // The entries queued for one target, in order.
 QList<QString> queuedFor(const Room& room, int slot)
@@ -800,6 +826,32 @@ void TestRoom::boardOnMember_data()
     QTest::newRow("past the receive bound")
         << boardLine(withChunk(png, "prVt", QByteArray(3200 * 1024, 'p')).toBase64()) << QImage();
 
+    // The pixel data are inflated to what the header declares and no further.
+    QImage shown;
+    const QByteArray rows = rgbBoardRows(5, &shown);
+    QTest::newRow("pixel data made by hand") << boardLine(boardPng(8, 2, 0, zlibOf(rows)).toBase64()) << shown;
+    QTest::newRow("pixel data stored, in IDAT chunks of 100 bytes")
+        << boardLine(boardPng(8, 2, 0, zlibOf(rows, 0), {}, 100).toBase64()) << shown;
+    QTest::newRow("interlaced") << boardLine(boardPng(8, 2, 1, zlibOf(adam7Rows(shown))).toBase64()) << shown;
+    QTest::newRow("16 bits a channel with alpha")
+        << boardLine(encoded(busy.convertToFormat(QImage::Format_RGBA64)).toBase64()) << busy;
+    QTest::newRow("zeros inflating to some GB after the rows (a bomb)")
+        << boardLine(tolvane::test::boardBomb().toBase64()) << QImage();
+    QTest::newRow("one byte more than the rows")
+        << boardLine(boardPng(8, 2, 0, zlibOf(rows + '\0')).toBase64()) << QImage();
+    QTest::newRow("one row less") << boardLine(boardPng(8, 2, 0, zlibOf(rows.chopped(724))).toBase64()) << QImage();
+    QTest::newRow("rows of a picture not interlaced, declared interlaced")
+        << boardLine(boardPng(8, 2, 1, zlibOf(rows)).toBase64()) << QImage();
+    QTest::newRow("a stream that does not end") << boardLine(boardPng(8, 2, 0, zlibOf(rows, 0).chopped(4)).toBase64())
+                                                << QImage();
+    // Empty deflate blocks after the rows: each costs inflating its header.
+    QTest::newRow("a thousand empty blocks")
+        << boardLine(boardPng(8, 2, 0, tolvane::test::withEmptyBlocks(rows, 1000)).toBase64()) << shown;
+    QTest::newRow("ten thousand empty blocks")
+        << boardLine(boardPng(8, 2, 0, tolvane::test::withEmptyBlocks(rows, 10000)).toBase64()) << QImage();
+    QTest::newRow("bit depth not in PNG")
+        << boardLine(boardPng(3, 2, 0, zlibOf(rows)).toBase64()) << QImage();
+
     // Dropped: not strict base64.
     QByteArray padded = png;
     while (padded.size() % 3 == 0)
@@ -812,6 +864,10 @@ void TestRoom::boardOnMember_data()
     QVERIFY(b64.contains('+') && b64.contains('/'));
     QTest::newRow("URL alphabet")
         << boardLine(QByteArray(b64).replace('+', '-').replace('/', '_')) << QImage();
+    QTest::newRow("padding inside") << boardLine(b64.left(400) + '=' + b64.mid(401)) << QImage();
+    QTest::newRow("three padding characters") << boardLine(b64.chopped(4) + "A===") << QImage();
+    // U+0141: its low byte is the letter A.
+    QTest::newRow("a character past ASCII") << boardLine(b64.left(400) + "\xc5\x81" + b64.mid(401)) << QImage();
     QTest::newRow("empty payload") << boardLine("") << QImage();
     QTest::newRow("tag alone") << QByteArray("[Board]\r\n") << QImage();
 
