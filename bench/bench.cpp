@@ -24,9 +24,12 @@
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 #include "protocol/Ticker.h"
+#include "support/BoardPng.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDBusConnection>
+#include <QImageWriter>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -991,16 +994,60 @@ void benchBoard()
     const Times take = timeTaking(line, kRuns);
     const bool same = member->boardPicture() == host->boardPicture();
 
+    // A picture filled up to the member's receive bound with a private chunk.
+    const auto filledToBound = [](QByteArray png) {
+        const qsizetype fill = (tolvane::LineBuffer::kMaxLineFromHost - 8) / 4 * 3 - png.size() - 12;
+        QByteArray chunk(4, '\0');
+        qToBigEndian<quint32>(quint32(fill), chunk.data());
+        png.insert(33, chunk + "prVt" + QByteArray(fill, 'p') + QByteArray(4, '\0'));
+        return QStringLiteral("[Board] ") + QString::fromLatin1(png.toBase64());
+    };
     // The worst a host can send within the member's receive bound: the same
     // picture carrying a private chunk that fills the line up to the bound.
-    QByteArray png = QByteArray::fromBase64(tolvane::boardPayload(host->boardPicture()).toLatin1());
-    const qsizetype fill = (tolvane::LineBuffer::kMaxLineFromHost - 8) / 4 * 3 - png.size() - 12;
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(fill), chunk.data());
-    png.insert(33, chunk + "prVt" + QByteArray(fill, 'p') + QByteArray(4, '\0'));
-    const QString bound = QStringLiteral("[Board] ") + QString::fromLatin1(png.toBase64());
+    const QString bound =
+        filledToBound(QByteArray::fromBase64(tolvane::boardPayload(host->boardPicture()).toLatin1()));
     const Times takeBound = timeTaking(bound, 11);
     const bool boundTaken = member->boardPicture() == host->boardPicture();
+
+    QImage blank(tolvane::kBoardSize, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    // The heaviest line a member takes: 16 bits a channel with alpha, every
+    // pixel its own colour, the most pixel data a board's PNG may inflate to
+    // (0.37 MB), filled up to the bound likewise.
+    QImage noise(tolvane::kBoardSize, QImage::Format_RGBA64);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixelColor(x, y, QColor::fromRgba64(quint16(rng.generate()), quint16(rng.generate()),
+                                                         quint16(rng.generate()), 0xffff));
+    }
+    QByteArray noisePng;
+    {
+        QBuffer buffer(&noisePng);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "png").write(noise);
+    }
+    const QString heaviest = filledToBound(noisePng);
+    const Times takeHeaviest = timeTaking(heaviest, 11);
+    const bool heaviestTaken = member->boardPicture() == tolvane::boardFromPayload(QStringView(heaviest).mid(8))
+        && !member->boardPicture().isNull() && member->boardPicture() != blank;
+
+    // The bomb: a valid picture whose pixel data go on with 2.6 MB of
+    // compressed zeros, some GB inflated.
+    qint64 zeros = 0;
+    const QString bomb = QStringLiteral("[Board] ")
+        + QString::fromLatin1(tolvane::test::boardBomb(2600 * 1024, &zeros).toBase64());
+    const Times takeBomb = timeTaking(bomb, 11);
+    const bool bombDropped = member->boardPicture() == blank;
+
+    // The decoding alone (base64, chunks, inflating, Qt's reader), CPU time.
+    const auto decodeCpu = [&](const QString& line) {
+        Times t;
+        for (int i = 0; i < 11; ++i)
+            timed(t, [&] { tolvane::boardFromPayload(QStringView(line).mid(8)); });
+        return median(t.cpu);
+    };
+    const double decodeHeaviest = decodeCpu(heaviest);
+    const double decodeBomb = decodeCpu(bomb);
 
     progress(QStringLiteral("  %1 bytes; made in %2 (CPU %3), taken in %4 (CPU %5), medians; same pixels: %6; "
                             "%7 bytes at the bound taken in %8 (CPU %9, %10)")
@@ -1010,6 +1057,16 @@ void benchBoard()
                  .arg(bound.size() + 2)
                  .arg(ms(median(takeBound.wall)), ms(median(takeBound.cpu)))
                  .arg(boundTaken ? "taken" : "dropped"));
+    progress(QStringLiteral("  heaviest: PNG of bit depth %1, colour type %2").arg(int(noisePng[24])).arg(int(noisePng[25])));
+    progress(QStringLiteral("  heaviest (%1 characters): taken in %2 (CPU %3), decoded in %4 CPU, %5; bomb (%6 "
+                            "characters, %7 zeros): %8 (CPU %9), decoded in %10 CPU, %11")
+                 .arg(heaviest.size())
+                 .arg(ms(median(takeHeaviest.wall)), ms(median(takeHeaviest.cpu)), ms(decodeHeaviest))
+                 .arg(heaviestTaken ? "taken" : "NOT taken")
+                 .arg(bomb.size())
+                 .arg(zeros)
+                 .arg(ms(median(takeBomb.wall)), ms(median(takeBomb.cpu)), ms(decodeBomb))
+                 .arg(bombDropped ? "dropped" : "NOT dropped"));
     addRow(QStringLiteral("the \"[Board]\" line for a busy board (10,000 random strokes in 16 colours): its size"),
            QStringLiteral("<= 64 KiB"),
            QStringLiteral("%1 bytes (%2 KiB)").arg(bytes).arg(double(bytes) / 1024, 0, 'f', 1),
@@ -1029,6 +1086,24 @@ void benchBoard()
                       QStringLiteral("%1, CPU time %2 (medians of 11)")
                           .arg(ms(median(takeBound.wall)), ms(median(takeBound.cpu))),
                       QStringLiteral("-")});
+    // The goal is on the decoding; taking the line whole adds the dispatcher's
+    // copy of the payload (8 MB of UTF-16), which costs most when the heap
+    // hands out fresh pages: each first touch is a page fault.
+    addRow(QStringLiteral("a member decoding the heaviest \"[Board]\" line it accepts (16 bits a channel with "
+                          "alpha, every pixel its own colour: the most pixel data a board may inflate to, filled up "
+                          "to the receive bound likewise), and taking it whole (dispatcher, decoding, canvas, repaint)"),
+           QStringLiteral("decoding <= 10 ms"),
+           QStringLiteral("decoding %1 CPU; taking %2, CPU time %3 (medians of 11)")
+               .arg(ms(decodeHeaviest), ms(median(takeHeaviest.wall)), ms(median(takeHeaviest.cpu))),
+           decodeHeaviest <= 10e6 && heaviestTaken);
+    addRow(QStringLiteral("a member decoding and dropping a \"[Board]\" bomb: a valid picture whose pixel data go "
+                          "on with 2.6 MB of compressed zeros (%1 GB inflated; a line of %2 characters)")
+               .arg(double(zeros) / 1e9, 0, 'f', 1)
+               .arg(bomb.size()),
+           QStringLiteral("decoding <= 10 ms; dropped"),
+           QStringLiteral("decoding %1 CPU; taking %2, CPU time %3 (medians of 11)")
+               .arg(ms(decodeBomb), ms(median(takeBomb.wall)), ms(median(takeBomb.cpu))),
+           decodeBomb <= 10e6 && bombDropped);
 }
 
 // ---------------------------------------------------------------------------

@@ -151,8 +151,9 @@ void Room::SendPeopleList(int viConnection)
         return;
     const QString target = Connections::slotTarget(viConnection);
     const int n = slotBound();
+    // Each row's line is made once and shared by every newcomer's queue.
     for (int i = 0; i < n; ++i)
-        queue.append(makeLine(TagId::People, numericField(qint64(i)) + roster.row(i)), target);
+        queue.append(roster.peopleLine(i), target);
     queue.append(makeLine(TagId::HostRefresh, view.ownName()), target);
 }
 
@@ -160,14 +161,13 @@ void Room::SendBoard(int viConnection)
 {
     if (!slotConnected(viConnection))
         return;
-    queue.append(makeLine(TagId::Board, boardPayload(view.boardPicture())),
-                 Connections::slotTarget(viConnection));
+    // Encoded once until the board changes; the newcomers' lines share the text.
+    queue.append(m_boardLine.line(view.boardPicture()), Connections::slotTarget(viConnection));
 }
 
 void Room::SendPersonName(int viConnection)
 {
-    queueForConnectedSlots(
-        makeLine(TagId::People, numericField(qint64(viConnection)) + roster.row(viConnection)));
+    queueForConnectedSlots(roster.peopleLine(viConnection));
 }
 
 bool Room::Unload(const std::function<bool()>& confirmExit)

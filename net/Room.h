@@ -4,6 +4,7 @@
 #include "net/Connections.h"
 #include "net/RoomAnswerer.h"
 #include "net/RoomView.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/OutgoingQueue.h"
@@ -182,6 +183,7 @@ private:
     std::unique_ptr<Dispatcher> m_dispatcher;
     std::unique_ptr<Chat> m_chat;
     std::unique_ptr<Drawing> m_drawing;
+    BoardLineCache m_boardLine;
 };
 
 } // namespace tolvane

@@ -19,7 +19,21 @@ QString boardPayload(const QImage& picture);
 // The picture a "[Board]" payload carries, in Format_RGB32 (transparent parts
 // on white). A null image when the payload is not padded base64, not a PNG, or
 // not exactly the board's size; the PNG's declared size is checked before any
-// of it is decoded.
+// of it is decoded, and its pixel data are inflated no further than a picture
+// of that size and format needs: more, or less, and it is dropped.
 QImage boardFromPayload(QStringView payload);
+
+// The "[Board]" line of the board as it is, made again only once the picture
+// has changed: a flood of joins costs one encoding, and the newcomers' queued
+// lines share one text. A QImage's cacheKey() changes whenever its pixels are
+// altered (drawn on, filled, replaced), so no change can be missed.
+class BoardLineCache {
+public:
+    QString line(const QImage& picture);
+
+private:
+    qint64 m_key = 0;
+    QString m_line;
+};
 
 } // namespace tolvane

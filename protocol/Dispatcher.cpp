@@ -81,7 +81,7 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
 
 void Dispatcher::onChangeName(const Message& m)
 {
-    m_roster.setRow(m.source, m.payload);
+    m_roster.setRow(m.source, nameFromPeer(m.payload));
     m_room.SendPersonName(m.source);
 }
 
@@ -105,23 +105,26 @@ void Dispatcher::onDisconnected(const Message& m)
 
 void Dispatcher::onHost(const Message& m)
 {
-    m_room.setHostLabel(m.payload);
-    m_room.appendStatus(QStringLiteral("You have connected to ") + ShownText::name(m.payload) + QStringLiteral("."));
+    const QString name = nameFromPeer(m.payload);
+    m_room.setHostLabel(name);
+    m_room.appendStatus(QStringLiteral("You have connected to ") + ShownText::name(name) + QStringLiteral("."));
 }
 
 void Dispatcher::onHostChangeName(const Message& m)
 {
-    m_room.setHostLabel(m.payload);
+    m_room.setHostLabel(nameFromPeer(m.payload));
 }
 
 void Dispatcher::onJoined(const Message& m)
 {
     DispatchContext& r = m_room;
-    r.appendStatus(ShownText::name(m.payload) + QStringLiteral(" joined."));
-    m_room.relay(makeLine(TagId::Joined, m.payload), m.source);
+    // Relayed as it is taken: cut to the bound of a name.
+    const QString name = nameFromPeer(m.payload);
+    r.appendStatus(ShownText::name(name) + QStringLiteral(" joined."));
+    m_room.relay(makeLine(TagId::Joined, name), m.source);
     // Relayed first, so the others hear of the newcomer before its roster row.
     if (r.isHostingTest() && m_roster.hasRow(m.source)) {
-        m_roster.setRow(m.source, m.payload);
+        m_roster.setRow(m.source, name);
         r.SendPeopleList(m.source);
         // Right after the roster, so every line drawn from now on lands on top.
         r.SendBoard(m.source);
@@ -151,7 +154,8 @@ void Dispatcher::onMessage(const Message& m)
 
 void Dispatcher::onPeople(const Message& m)
 {
-    m_roster.setRow(m.numbers[0], sLongParam(m.payload, 2));
+    // The row text is sLongParam(payload, 2), read in place: it may be long.
+    m_roster.setRow(m.numbers[0], nameFromPeer(QStringView(m.payload).mid(10)));
 }
 
 // Not relayed: each member gets the board from the host when it joins.

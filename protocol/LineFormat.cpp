@@ -3,6 +3,7 @@
 #include "protocol/NumberText.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +65,24 @@ QString nameOnOneLine(QString name)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
     return name.replace(lineBreak, QStringLiteral(" "));
+}
+
+QString nameFromPeer(QStringView name)
+{
+    if (name.size() <= kMaxName)
+        return name.toString();
+    // Only the start is looked at: whether the cut falls between two graphemes
+    // depends on the characters before it and on the one code point after it.
+    const QStringView head = name.left(kMaxName + 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
+    graphemes.setPosition(kMaxName);
+    qsizetype cut = graphemes.isAtBoundary() ? kMaxName : graphemes.toPreviousBoundary();
+    if (cut <= 0) {
+        cut = kMaxName;
+        if (name.at(cut - 1).isHighSurrogate() && name.at(cut).isLowSurrogate())
+            --cut;
+    }
+    return name.left(cut).toString();
 }
 
 } // namespace tolvane

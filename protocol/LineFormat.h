@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace tolvane {
@@ -35,5 +36,18 @@ std::optional<qint32> fieldNumber(const QString& payload, qint16 viNum, bool six
 // A name as it may travel: CR LF, CR, LF, U+2028 and U+2029 each become one
 // blank, since a break would end the line it rides in.
 QString nameOnOneLine(QString name);
+
+// The longest chat name taken from a peer, in UTF-16 units. A name is the free
+// text of "[Host]", "[Host Change Name]", "[Joined]", "[Change Name]" and a
+// "[People]" row (not the name that starts a chat line): the roster keeps one
+// per member and sends them all to every newcomer, so their size is bounded
+// here rather than by the length of a line.
+inline constexpr qsizetype kMaxName = 256;
+
+// A name as it is taken from a peer's line, and passed on: at most kMaxName
+// units, a longer one cut at the last boundary between graphemes within it
+// (between code points when one grapheme fills the bound), never inside a
+// surrogate pair.
+QString nameFromPeer(QStringView name);
 
 } // namespace tolvane

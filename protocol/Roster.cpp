@@ -1,8 +1,25 @@
 #include "protocol/Roster.h"
 
+#include "protocol/LineFormat.h"
+#include "protocol/Tags.h"
+
 namespace tolvane {
 
-Roster::Roster(QObject* parent) : QObject(parent) {}
+Roster::Roster(QObject* parent) : QObject(parent)
+{
+    // Every change of the rows passes through the model, whoever makes it.
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                for (int i = first.row(); i <= last.row() && i < m_peopleLines.size(); ++i)
+                    m_peopleLines[i] = QString();
+            });
+    const auto forgetAll = [this] { m_peopleLines.clear(); };
+    connect(&m_model, &QAbstractItemModel::modelReset, this, forgetAll);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, forgetAll);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, forgetAll);
+    connect(&m_model, &QAbstractItemModel::rowsMoved, this, forgetAll);
+    connect(&m_model, &QAbstractItemModel::layoutChanged, this, forgetAll);
+}
 
 QString Roster::row(int i) const
 {
@@ -23,6 +40,18 @@ void Roster::build(int n)
 void Roster::clear()
 {
     m_model.setStringList({});
+}
+
+QString Roster::peopleLine(int i) const
+{
+    if (!hasRow(i))
+        return makeLine(TagId::People, numericField(qint64(i)));
+    if (m_peopleLines.size() != count())
+        m_peopleLines = QStringList(count(), QString());
+    QString& line = m_peopleLines[i];
+    if (line.isNull())
+        line = makeLine(TagId::People, numericField(qint64(i)) + row(i));
+    return line;
 }
 
 } // namespace tolvane

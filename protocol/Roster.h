@@ -26,8 +26,15 @@ public:
     void clear();
     QStringList rows() const { return m_model.stringList(); }
 
+    // Row i as the host sends it: "[People] " + i as a numeric field + the row.
+    // Made once per text of the row, so the lines queued for every newcomer
+    // and every member share one text instead of each holding a copy.
+    QString peopleLine(int i) const;
+
 private:
     QStringListModel m_model;
+    // By row; a null text until made, and again whenever its row changes.
+    mutable QStringList m_peopleLines;
 };
 
 } // namespace tolvane

@@ -14,6 +14,7 @@
 #include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
+#include "support/BoardPng.h"
 #include "support/HostileFixture.h"
 #include "support/ScriptedSocket.h"
 
@@ -25,6 +26,8 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+
+#include <vector>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -117,6 +120,7 @@ private slots:
     void connectAndDropOnMember();
     void floodOnHost_data();
     void floodOnHost();
+    void longNamesOnHost();
     void floodOnMember();
     void neverReadsOnHost();
     void slowReaderDoesNotPaceTheRoom();
@@ -386,6 +390,53 @@ void tst_Hostile::floodOnHost()
     }
 }
 
+// Raw members join with names of a million characters. The host keeps and
+// passes on each cut to kMaxName, so what a newcomer is sent stays a few rows
+// of the bound, and Ann and Bob hear the names cut too.
+void tst_Hostile::longNamesOnHost()
+{
+    HostedRoom r(26600, 8);
+    QVERIFY2(r.open(), qPrintable(r.failure));
+    Room& host = *r.host.room;
+    std::vector<std::unique_ptr<QTcpSocket>> raws;
+    QStringList cutNames;
+    for (int k = 0; k < 4; ++k) {
+        int slot = -1;
+        auto raw = r.connectRaw(&slot);
+        QVERIFY2(raw, qPrintable(r.failure));
+        QVERIFY(writeAll(*raw, "[Joined] " + QByteArray(1000000, char('p' + k)) + "\r\n"));
+        const QString cut(kMaxName, QChar(u'p' + k));
+        QVERIFY(waitFor([&] { return host.roster.row(slot) == cut; }, 30000));
+        cutNames.append(cut);
+        raws.push_back(std::move(raw));
+    }
+    // Everything a newcomer hears up to its own row, sent back after its roster.
+    int slot = -1;
+    auto newcomer = r.connectRaw(&slot);
+    QVERIFY2(newcomer, qPrintable(r.failure));
+    QVERIFY(writeAll(*newcomer, "[Joined] Newt\r\n"));
+    const QByteArray ownRow = "[People] " + QByteArray::number(slot).rightJustified(10, '0') + "Newt\r\n";
+    QByteArray heard;
+    QVERIFY(waitFor([&] {
+        heard += newcomer->readAll();
+        const qsizetype refresh = heard.indexOf("[Host Refresh] Hal\r\n");
+        return refresh >= 0 && heard.indexOf(ownRow, refresh) >= 0;
+    }, 30000));
+    heard.truncate(heard.indexOf(ownRow, heard.indexOf("[Host Refresh] Hal\r\n")) + ownRow.size());
+    const qsizetype row = QByteArray("[People] 0000000000").size() + kMaxName + 2;
+    const qsizetype bound = QByteArray("[Host] Hal\r\n").size() + 9 * row + QByteArray("[Host Refresh] Hal\r\n").size()
+        + ("[Board] " + boardPayload(blankBoard())).size() + 2;
+    QVERIFY2(heard.size() <= bound, qPrintable(QStringLiteral("%1 bytes, bound %2").arg(heard.size()).arg(bound)));
+    for (const QString& cut : cutNames)
+        QVERIFY(heard.contains(cut.toUtf8() + "\r\n"));
+
+    QVERIFY(r.settle());
+    QVERIFY(r.ann.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.bob.room->roster.rows() == host.roster.rows());
+    for (const QString& cut : cutNames)
+        QVERIFY(r.ann.view.status.contains(cut + QStringLiteral(" joined.")));
+}
+
 void tst_Hostile::neverReadsOnHost()
 {
     HostedRoom r(26200);
@@ -567,6 +618,8 @@ void tst_Hostile::garbageOnMember_data()
     QTest::newRow("boards that do not hold") << Chunks{
         lines({"[Board]", "[Board] ", "[Board] !!!!", good.chopped(1), good.left(good.size() / 2) + "====",
                "[Board] " + png.toBase64(), "[Board] " + QByteArray(kBound - 8, 'A')}),
+        // Valid rows whose pixel data go on with some GB of compressed zeros.
+        lines({"[Board] " + boardBomb().toBase64(), "[Board] " + boardBomb().toBase64()}),
     } << true;
 }
 

@@ -10,10 +10,13 @@
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
+#include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
 #include "features/TextPane.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
+#include "support/BoardPng.h"
 #include "support/RoomFixture.h"
 
 #include <QLabel>
@@ -34,7 +37,9 @@ constexpr PortPlan kOnMemberPlan{25000, 25100, 4};
 constexpr PortPlan kOnHostPlan{25200, 25300, 4};
 constexpr PortPlan kHostNamePlan{25400, 25500, 4};
 constexpr PortPlan kMemberNamePlan{25600, 25700, 4};
-constexpr PortPlan kBurstPlan{25800, 25900, 4};
+constexpr PortPlan kBurstPlan{25820, 25870, 4};
+constexpr PortPlan kBombPlan{25800, 25850, 4};
+constexpr PortPlan kMillionNamePlan{25900, 25950, 4};
 
 // A chat line or a name of the receive bound, without a space.
 QString longest(const QByteArray& line, char fill)
@@ -107,6 +112,8 @@ private slots:
     void hostNameWithLineBreaks();
     void memberNameWithLineBreaks();
     void burstThenLeave();
+    void millionCharacterNames();
+    void boardBombOnAMember();
 };
 
 void HostileWindowsTest::textOnAMember_data()
@@ -120,6 +127,7 @@ void HostileWindowsTest::textOnAMember_data()
     QTest::newRow("nested tables in a join") << "[Joined] " << nestedTables(40);
     QTest::newRow("markup in chat") << "[Message] " << "Eve: <h1>&lt;big&gt;</h1>";
     QTest::newRow("host name of the bound") << "[Host] " << longest("[Host] ", 'h');
+    QTest::newRow("join of the bound") << "[Joined] " << longest("[Joined] ", 'j');
     QTest::newRow("row of the bound") << "[People] 0000000002" << longest("[People] 0000000002", 'p');
     QTest::newRow("chat line of the bound") << "[Message] " << longest("[Message] ", 'm');
     // A lone CR, LF or line separator in a name: shown on one line, kept as sent.
@@ -134,6 +142,8 @@ void HostileWindowsTest::textOnAMember()
 {
     QFETCH(QString, tag);
     QFETCH(QString, text);
+    // The texts are ASCII: a name is cut right at the bound.
+    const QString taken = tag == QLatin1String("[Message] ") ? text : text.left(tolvane::kMaxName);
     static int round = 0;
     const PortPlan plan{kOnMemberPlan.firstLocalPort + 5 * round, kOnMemberPlan.firstRemotePort + 5 * round,
                         kOnMemberPlan.maxConnections};
@@ -152,7 +162,7 @@ void HostileWindowsTest::textOnAMember()
 
     QVERIFY(raw.send(tag + text));
     frmMain& w = mia.w();
-    const QString oneLine = tolvane::nameOnOneLine(text);
+    const QString oneLine = tolvane::nameOnOneLine(taken);
     if (tag == QLatin1String("[Host] ") || tag == QLatin1String("[Host Change Name] ")) {
         // The label shows the start of a long name, on one line, as an
         // isolate, and the name is plain text.
@@ -165,7 +175,7 @@ void HostileWindowsTest::textOnAMember()
             QCOMPARE(lastStatus(mia), QStringLiteral("You have connected to ") + oneLine + u'.');
     } else if (tag.startsWith(QLatin1String("[People]"))) {
         const int row = tag.right(1).toInt();
-        QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(row), text, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(row), taken, kWait);
     } else if (tag == QLatin1String("[Joined] ")) {
         QTRY_COMPARE_WITH_TIMEOUT(lastStatus(mia), oneLine + QStringLiteral(" joined."), kWait);
     } else {
@@ -189,17 +199,19 @@ void HostileWindowsTest::textOnAHostAndItsMember()
     raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kOnHostPlan.firstLocalPort + 1));
     QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
 
-    const QString markup = nestedTables(40) + QStringLiteral("<img src=\"/etc/hosts\">&amp;");
+    // A name: the markup is cut to the bound of a name like any other text.
+    const QString markup = QStringLiteral("<img src=\"/etc/hosts\">&amp;") + nestedTables(40);
+    const QString markupTaken = markup.left(tolvane::kMaxName);
     QVERIFY(raw.send(QStringLiteral("[Joined] ") + markup));
     for (RoomWindow* w : {&hal, &ann})
-        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), markup, kWait);
-    QCOMPARE(lastStatus(hal), markup + QStringLiteral(" joined."));
-    QCOMPARE(lastStatus(ann), markup + QStringLiteral(" joined."));
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), markupTaken, kWait);
+    QCOMPARE(lastStatus(hal), markupTaken + QStringLiteral(" joined."));
+    QCOMPARE(lastStatus(ann), markupTaken + QStringLiteral(" joined."));
 
     const QString longName = longest("[Change Name] ", 'n');
     QVERIFY(raw.send(QStringLiteral("[Change Name] ") + longName));
     for (RoomWindow* w : {&hal, &ann})
-        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), longName, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(1), longName.left(tolvane::kMaxName), kWait);
 
     const QStringList said = {QStringLiteral("Raw: <b>bold</b> <a href=\"x\">link</a>"),
                               QStringLiteral("Raw: ") + longest("[Message] Raw: ", 'm'),
@@ -294,6 +306,80 @@ void HostileWindowsTest::burstThenLeave()
         QTRY_COMPARE_WITH_TIMEOUT(w->lastStatus(), QStringLiteral("Flo disconnected."), 120000);
         QCOMPARE(w->transcript(), roomtest::transcriptOf(said));
     }
+}
+
+// A raw member joins a host window with a name of a million characters, and
+// renames itself to another: the host and a member window show it cut to the
+// bound, and the others hear it cut, in the relayed join and in its row.
+void HostileWindowsTest::millionCharacterNames()
+{
+    RoomWindow hal(QStringLiteral("Hal"), kMillionNamePlan);
+    RoomWindow ann(QStringLiteral("Ann"), kMillionNamePlan);
+    hal.clickHost();
+    ann.connectToHost();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
+
+    RawPeer other;
+    other.attach(new QTcpSocket);
+    other.peer->connectToHost(QHostAddress::LocalHost, quint16(kMillionNamePlan.firstLocalPort + 1));
+    QVERIFY(other.heard(QStringLiteral("[Host] Hal")));
+    QVERIFY(other.send(QStringLiteral("[Joined] Raw")));
+    QVERIFY(other.heard(QStringLiteral("[People] 0000000001Raw")));
+
+    RawPeer raw;
+    raw.attach(new QTcpSocket);
+    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kMillionNamePlan.firstLocalPort + 2));
+    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+    const QString name(1000000, u'x');
+    const QString cut(tolvane::kMaxName, u'x');
+    QVERIFY(raw.send(QStringLiteral("[Joined] ") + name));
+    QVERIFY(other.heard(QStringLiteral("[Joined] ") + cut));
+    QVERIFY(other.heard(QStringLiteral("[People] 0000000002") + cut));
+    QVERIFY(raw.heard(QStringLiteral("[People] 0000000002") + cut));
+    for (RoomWindow* w : {&hal, &ann}) {
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(2), cut, kWait);
+        QCOMPARE(lastStatus(*w), cut + QStringLiteral(" joined."));
+    }
+
+    const QString renamed(1000000, u'y');
+    QVERIFY(raw.send(QStringLiteral("[Change Name] ") + renamed));
+    QVERIFY(other.heard(QStringLiteral("[People] 0000000002") + renamed.left(tolvane::kMaxName)));
+    for (RoomWindow* w : {&hal, &ann})
+        QTRY_COMPARE_WITH_TIMEOUT(w->rows().value(2), renamed.left(tolvane::kMaxName), kWait);
+    for (RoomWindow* w : {&hal, &ann})
+        QVERIFY(answers(*w, other));
+}
+
+// A raw host sends a member window a board, then one whose pixel data go on
+// with some GB of compressed zeros: the window keeps the first board, takes
+// the next line, and goes on answering.
+void HostileWindowsTest::boardBombOnAMember()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, quint16(kBombPlan.firstLocalPort)));
+    RoomWindow mia(QStringLiteral("Mia"), kBombPlan);
+    mia.connectToHost();
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait));
+    RawPeer raw;
+    raw.attach(server.nextPendingConnection());
+    QVERIFY(raw.heard(QStringLiteral("[Joined] Mia")));
+    QVERIFY(raw.send(QStringLiteral("[Host] Raw")));
+    QVERIFY(raw.send(QStringLiteral("[People] 0000000000Mia")));
+    QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(0), QStringLiteral("Mia"), kWait);
+
+    QImage red(tolvane::kBoardSize, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(raw.send(QStringLiteral("[Board] ") + tolvane::boardPayload(red)));
+    DrawingBoard& board = *mia.w().picDraw;
+    QTRY_COMPARE_WITH_TIMEOUT(board.boardPicture().pixelColor(120, 96), QColor(Qt::red), kWait);
+    const QImage before = board.boardPicture();
+
+    const QByteArray bomb = tolvane::test::boardBomb();
+    QVERIFY(raw.send(QStringLiteral("[Board] ") + QString::fromLatin1(bomb.toBase64())));
+    QVERIFY(raw.send(QStringLiteral("[Message] Raw: after the bomb")));
+    QTRY_COMPARE_WITH_TIMEOUT(mia.transcript(), QStringLiteral("Raw: after the bomb\r\n"), kWait);
+    QVERIFY(board.boardPicture() == before);
+    QVERIFY(answers(mia, raw));
 }
 
 QTEST_MAIN(HostileWindowsTest)

@@ -25,6 +25,8 @@ private slots:
     void fieldNumber();
     void makeLine_data();
     void makeLine();
+    void nameFromPeer_data();
+    void nameFromPeer();
 };
 
 void TestLineFormat::cutLine_data()
@@ -247,6 +249,50 @@ void TestLineFormat::makeLine()
         QCOMPARE(cut.payload, payload);
     else
         QCOMPARE(cut.payload, QString());
+}
+
+void TestLineFormat::nameFromPeer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("taken");
+
+    const qsizetype n = kMaxName;
+    const QString face = QStringLiteral("\U0001F600"); // two UTF-16 units
+    const QString accent = QStringLiteral("\u0301");    // combines with the letter before it
+    QTest::newRow("short") << "Ann" << "Ann";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("at the bound") << QString(n, u'a') << QString(n, u'a');
+    QTest::newRow("one past the bound") << QString(n + 1, u'a') << QString(n, u'a');
+    QTest::newRow("a million characters") << QString(1000000, u'n') << QString(n, u'n');
+    QTest::newRow("a pair across the bound")
+        << QString(n - 1, u'a') + face + u"tail"_qs << QString(n - 1, u'a');
+    QTest::newRow("a pair just inside") << QString(n - 2, u'a') + face + u"tail"_qs
+                                        << QString(n - 2, u'a') + face;
+    QTest::newRow("a letter and its accent across the bound")
+        << QString(n - 1, u'a') + u'e' + accent + u"tail"_qs << QString(n - 1, u'a');
+    QTest::newRow("an accent right after the bound")
+        << QString(n, u'a') + accent + u"tail"_qs << QString(n - 1, u'a');
+    // A flag is two regional indicators, four units: none of it or all of it.
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+    QTest::newRow("a flag across the bound") << QString(n - 2, u'a') + flag << QString(n - 2, u'a');
+    // One grapheme longer than the bound: cut between code points instead.
+    QTest::newRow("one grapheme past the bound") << u'a' + accent.repeated(n + 10) << u'a' + accent.repeated(n - 1);
+    QTest::newRow("one grapheme of pairs")
+        << u'a' + QStringLiteral("\U0001D165").repeated(n) // musical combining stem, two units each
+        << u'a' + QStringLiteral("\U0001D165").repeated((n - 1) / 2);
+}
+
+// A name from a peer is held to kMaxName units, cut where a reader sees a
+// whole character end.
+void TestLineFormat::nameFromPeer()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, taken);
+    const QString cut = tolvane::nameFromPeer(name);
+    QCOMPARE(cut, taken);
+    QVERIFY(cut.size() <= kMaxName);
+    QVERIFY(QStringView(cut).isValidUtf16());
+    QVERIFY(name.startsWith(cut));
 }
 
 QTEST_GUILESS_MAIN(TestLineFormat)

@@ -9,8 +9,10 @@
 #include "features/Palette.h"
 #include "features/PeerText.h"
 #include "features/TextPane.h"
+#include "protocol/BoardPicture.h"
 #include "protocol/LineFormat.h"
 #include "protocol/ShownText.h"
+#include "protocol/Tags.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -174,6 +176,7 @@ private slots:
     void equalEndsDrawADot();
     void farEndsAreClipped();
     void clearBoard();
+    void boardLineFollowsTheCanvas();
     void segmentRepaintsOnlyItsRectangle();
     void strokesShowAsStoredInEveryDirection_data();
     void strokesShowAsStoredInEveryDirection();
@@ -1175,6 +1178,42 @@ void MainWindowTest::clearBoard()
     board.clearBoard();
     QCOMPARE(nonWhitePixels(board.image()), 0);
     QCOMPARE(board.image().size(), QSize(241, 193));
+}
+
+// The host keeps the board's "[Board]" line until the canvas changes: every
+// way the canvas changes makes it anew, and nothing else does.
+void MainWindowTest::boardLineFollowsTheCanvas()
+{
+    frmMain w;
+    DrawingBoard& board = *w.picDraw;
+    tolvane::BoardLineCache cache;
+    const auto fresh = [&] { return tolvane::makeLine(tolvane::TagId::Board, tolvane::boardPayload(board.boardPicture())); };
+
+    const QString blank = cache.line(board.boardPicture());
+    QCOMPARE(blank, fresh());
+    QVERIFY(cache.line(board.boardPicture()).constData() == blank.constData());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(cache.line(board.boardPicture()).constData() == blank.constData());
+
+    board.drawSegment(0, 15, 150, 15, 255);
+    const QString drawn = cache.line(board.boardPicture());
+    QVERIFY(drawn != blank);
+    QCOMPARE(drawn, fresh());
+    QVERIFY(cache.line(board.boardPicture()).constData() == drawn.constData());
+
+    board.drawSegment(300, 300, 300, 300, 16711680);
+    QCOMPARE(cache.line(board.boardPicture()), fresh());
+    QVERIFY(cache.line(board.boardPicture()) != drawn);
+
+    board.clearBoard();
+    QCOMPARE(cache.line(board.boardPicture()), blank);
+
+    QImage red(241, 193, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    board.setBoardPicture(red);
+    QCOMPARE(cache.line(board.boardPicture()), fresh());
+    QCOMPARE(cache.line(board.boardPicture()), tolvane::makeLine(tolvane::TagId::Board, tolvane::boardPayload(red)));
 }
 
 void MainWindowTest::segmentRepaintsOnlyItsRectangle()

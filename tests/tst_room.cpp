@@ -8,6 +8,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/LineFormat.h"
 #include "settings/Preferences.h"
+#include "support/BoardPng.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedSocket.h"
 
@@ -28,6 +29,10 @@ using tolvane::test::ScriptedFactory;
 using tolvane::test::ScriptedSocket;
 using tolvane::test::Segment;
 using tolvane::test::blankBoard;
+using tolvane::test::boardBomb;
+using tolvane::test::boardPng;
+using tolvane::test::rgbBoardRows;
+using tolvane::test::zlibOf;
 
 namespace {
 
@@ -221,6 +226,38 @@ QByteArray withChunk(QByteArray png, const char* type, const QByteArray& data)
 
 QByteArray boardLine(const QByteArray& payload) { return "[Board] " + payload + "\r\n"; }
 
+// The filtered rows of an 8-bit RGB picture interlaced with Adam7: seven
+// passes over sub-grids of it, each its own rows with a filter byte (0).
+QByteArray adam7Rows(const QImage& picture)
+{
+    static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray rows;
+    for (const auto& [x0, y0, dx, dy] : kPasses) {
+        for (int y = y0; y < picture.height(); y += dy) {
+            rows += '\0';
+            for (int x = x0; x < picture.width(); x += dx) {
+                const QRgb c = picture.pixel(x, y);
+                rows += char(qRed(c));
+                rows += char(qGreen(c));
+                rows += char(qBlue(c));
+            }
+        }
+    }
+    return rows;
+}
+
+// The entries queued for one target, in order.
+QList<QString> queuedFor(const Room& room, int slot)
+{
+    QList<QString> out;
+    for (const auto& [text, target] : room.queue.entries()) {
+        if (target == slotTarget(slot))
+            out.append(text);
+    }
+    return out;
+}
+
 QStringList withRows(QStringList rows, const QList<std::pair<int, QString>>& changes)
 {
     for (const auto& [i, text] : changes)
@@ -269,6 +306,10 @@ private slots:
     void joinedOnHost();
     void boardOnMember_data();
     void boardOnMember();
+    void namesFromPeersAreCut();
+    void newcomerGetsRowsOfBoundedNames();
+    void rosterLinesAreShared();
+    void boardEncodedOnceUntilItChanges();
     void disconnectFromSlotThree();
     void linesOfOneArrivalInOrder();
 
@@ -816,6 +857,32 @@ void TestRoom::boardOnMember_data()
     QTest::newRow("past the receive bound")
         << boardLine(withChunk(png, "prVt", QByteArray(3200 * 1024, 'p')).toBase64()) << QImage();
 
+    // The pixel data are inflated to what the header declares and no further.
+    QImage shown;
+    const QByteArray rows = rgbBoardRows(5, &shown);
+    QTest::newRow("pixel data made by hand") << boardLine(boardPng(8, 2, 0, zlibOf(rows)).toBase64()) << shown;
+    QTest::newRow("pixel data stored, in IDAT chunks of 100 bytes")
+        << boardLine(boardPng(8, 2, 0, zlibOf(rows, 0), {}, 100).toBase64()) << shown;
+    QTest::newRow("interlaced") << boardLine(boardPng(8, 2, 1, zlibOf(adam7Rows(shown))).toBase64()) << shown;
+    QTest::newRow("16 bits a channel with alpha")
+        << boardLine(encoded(busy.convertToFormat(QImage::Format_RGBA64)).toBase64()) << busy;
+    QTest::newRow("zeros inflating to some GB after the rows (a bomb)")
+        << boardLine(tolvane::test::boardBomb().toBase64()) << QImage();
+    QTest::newRow("one byte more than the rows")
+        << boardLine(boardPng(8, 2, 0, zlibOf(rows + '\0')).toBase64()) << QImage();
+    QTest::newRow("one row less") << boardLine(boardPng(8, 2, 0, zlibOf(rows.chopped(724))).toBase64()) << QImage();
+    QTest::newRow("rows of a picture not interlaced, declared interlaced")
+        << boardLine(boardPng(8, 2, 1, zlibOf(rows)).toBase64()) << QImage();
+    QTest::newRow("a stream that does not end") << boardLine(boardPng(8, 2, 0, zlibOf(rows, 0).chopped(4)).toBase64())
+                                                << QImage();
+    // Empty deflate blocks after the rows: each costs inflating its header.
+    QTest::newRow("a thousand empty blocks")
+        << boardLine(boardPng(8, 2, 0, tolvane::test::withEmptyBlocks(rows, 1000)).toBase64()) << shown;
+    QTest::newRow("ten thousand empty blocks")
+        << boardLine(boardPng(8, 2, 0, tolvane::test::withEmptyBlocks(rows, 10000)).toBase64()) << QImage();
+    QTest::newRow("bit depth not in PNG")
+        << boardLine(boardPng(3, 2, 0, zlibOf(rows)).toBase64()) << QImage();
+
     // Dropped: not strict base64.
     QByteArray padded = png;
     while (padded.size() % 3 == 0)
@@ -828,6 +895,10 @@ void TestRoom::boardOnMember_data()
     QVERIFY(b64.contains('+') && b64.contains('/'));
     QTest::newRow("URL alphabet")
         << boardLine(QByteArray(b64).replace('+', '-').replace('/', '_')) << QImage();
+    QTest::newRow("padding inside") << boardLine(b64.left(400) + '=' + b64.mid(401)) << QImage();
+    QTest::newRow("three padding characters") << boardLine(b64.chopped(4) + "A===") << QImage();
+    // U+0141: its low byte is the letter A.
+    QTest::newRow("a character past ASCII") << boardLine(b64.left(400) + "\xc5\x81" + b64.mid(401)) << QImage();
     QTest::newRow("empty payload") << boardLine("") << QImage();
     QTest::newRow("tag alone") << QByteArray("[Board]\r\n") << QImage();
 
@@ -878,6 +949,149 @@ void TestRoom::boardOnMember()
     QCOMPARE(r.queued(), QStringList());
     QCOMPARE(r.view.status, statusBefore);
     QCOMPARE(r.view.transcript, QStringList{"Zed: after"});
+}
+
+// Names from peers are taken and passed on cut to kMaxName; chat text is not
+// a name and goes whole.
+void TestRoom::namesFromPeersAreCut()
+{
+    const auto longName = [](char16_t c) { return QString(1000000, QChar(c)); };
+    const auto cut = [](char16_t c) { return QString(kMaxName, QChar(c)); };
+    {
+        ScriptedRoom r;
+        r.hostWith({0, 1, 2}, {"Ann", "Bob"});
+        r.arrive(2, "[Joined] " + longName(u'j').toUtf8() + "\r\n");
+        QCOMPARE(r.view.lastStatus(), cut(u'j') + " joined.");
+        QCOMPARE(r.room->roster.row(2), cut(u'j'));
+        QStringList expected = toSlots({0, 1}, "[Joined] " + cut(u'j'));
+        const QStringList rows = {"Ann", "Bob", cut(u'j'), kOpen, kOpen, kOpen, kOpen, kOpen};
+        for (int i = 0; i < 8; ++i)
+            expected.append(toSlot(2, "[People] " + field(i) + rows[i]));
+        expected.append(toSlot(2, "[Host Refresh] Zed"));
+        expected.append(toSlot(2, "[Board] " + boardPayload(r.view.board)));
+        expected += toSlots({0, 1, 2}, "[People] 0000000002" + cut(u'j'));
+        QCOMPARE(r.queued(), expected);
+
+        r.room->queue.clear();
+        r.arrive(1, "[Change Name] " + longName(u'c').toUtf8() + "\r\n");
+        QCOMPARE(r.room->roster.row(1), cut(u'c'));
+        QCOMPARE(r.queued(), toSlots({0, 1, 2}, "[People] 0000000001" + cut(u'c')));
+
+        r.room->queue.clear();
+        const QString chat = cut(u'c') + ": " + longName(u't');
+        r.arrive(1, "[Message] " + chat.toUtf8() + "\r\n");
+        QCOMPARE(r.view.transcript.size(), 1);
+        QVERIFY(r.view.transcript.last() == chat);
+        const QStringList queued = r.queued();
+        QVERIFY(queued == toSlots({0, 2}, "[Message] " + chat));
+    }
+    {
+        ScriptedRoom r;
+        r.joined();
+        r.arrive(-1, "[Host] " + longName(u'h').toUtf8() + "\r\n");
+        QCOMPARE(r.view.hostLabel, cut(u'h'));
+        QCOMPARE(r.view.lastStatus(), "You have connected to " + cut(u'h') + '.');
+        r.arrive(-1, "[Host Change Name] " + longName(u'n').toUtf8() + "\r\n");
+        QCOMPARE(r.view.hostLabel, cut(u'n'));
+        r.arrive(-1, "[People] 0000000003" + longName(u'p').toUtf8() + "\r\n");
+        QCOMPARE(r.room->roster.row(3), cut(u'p'));
+        r.arrive(-1, "[Joined] " + longName(u'j').toUtf8() + "\r\n");
+        QCOMPARE(r.view.lastStatus(), cut(u'j') + " joined.");
+        // A member relays nothing.
+        QCOMPARE(r.queued(), QStringList());
+    }
+}
+
+// Members with names of a million characters: a newcomer's roster is their
+// rows of at most kMaxName each, not the names as they came.
+void TestRoom::newcomerGetsRowsOfBoundedNames()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1, 2, 3, 4, 5});
+    for (int i = 0; i < 5; ++i)
+        r.arrive(i, "[Joined] " + QByteArray(1000000, char('a' + i)) + "\r\n");
+    r.room->queue.clear();
+
+    r.arrive(5, "[Joined] Eve\r\n");
+    qint64 bytes = 0;
+    for (const QString& line : queuedFor(*r.room, 5))
+        bytes += line.toUtf8().size() + 2;
+    // Eight rows and Eve's own again, the closing line, and the (blank) board.
+    const qint64 row = QByteArray("[People] 0000000000").size() + kMaxName + 2;
+    const qint64 bound = 9 * row + QByteArray("[Host Refresh] Zed\r\n").size()
+        + ("[Board] " + boardPayload(r.view.board)).size() + 2;
+    QVERIFY2(bytes <= bound, qPrintable(QStringLiteral("%1 bytes queued, bound %2").arg(bytes).arg(bound)));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(r.room->roster.row(i), QString(kMaxName, QChar(u'a' + i)));
+}
+
+// Every newcomer's roster lines are the same texts, made once per row.
+void TestRoom::rosterLinesAreShared()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1, 2, 3});
+    r.arrive(0, "[Joined] Ann\r\n");
+    r.room->queue.clear();
+    // The eight rows a newcomer got: the lines right before its "[Host Refresh]".
+    const auto rosterFor = [&](int slot) {
+        const QList<QString> lines = queuedFor(*r.room, slot);
+        const qsizetype end = lines.indexOf(QStringLiteral("[Host Refresh] Zed"));
+        return end < 8 ? QList<QString>() : lines.mid(end - 8, 8);
+    };
+    r.arrive(1, "[Joined] Bob\r\n");
+    r.arrive(2, "[Joined] Cy\r\n");
+    const QList<QString> forBob = rosterFor(1);
+    const QList<QString> forCy = rosterFor(2);
+    QCOMPARE(forBob.size(), 8);
+    QCOMPARE(forCy.size(), 8);
+    QCOMPARE(forBob[1], QStringLiteral("[People] 0000000001Bob"));
+    QCOMPARE(forBob[2], QStringLiteral("[People] 0000000002[Open]"));
+    QCOMPARE(forCy[2], QStringLiteral("[People] 0000000002Cy"));
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            continue; // Cy's row changed in between: made again
+        QVERIFY2(forBob[i].constData() == forCy[i].constData(), qPrintable(forCy[i]));
+    }
+    // A row that changes is made again, and sent as it is now.
+    r.room->queue.clear();
+    r.arrive(0, "[Change Name] Anna\r\n");
+    r.arrive(3, "[Joined] Dee\r\n");
+    const QList<QString> forDee = rosterFor(3);
+    QCOMPARE(forDee.value(0), QStringLiteral("[People] 0000000000Anna"));
+    QVERIFY(forDee.value(1).constData() == forBob[1].constData());
+    QCOMPARE(r.room->roster.peopleLine(0), QStringLiteral("[People] 0000000000Anna"));
+}
+
+// A flood of joins costs one encoding of the board, until the board changes.
+void TestRoom::boardEncodedOnceUntilItChanges()
+{
+    ScriptedRoom r;
+    r.hostWith({0, 1, 2, 3, 4});
+    r.view.board = busyBoard(100, 2);
+    const auto boardFor = [&](int slot) {
+        for (const QString& line : queuedFor(*r.room, slot)) {
+            if (line.startsWith(QLatin1String("[Board] ")))
+                return line;
+        }
+        return QString();
+    };
+    r.arrive(0, "[Joined] Ann\r\n");
+    r.arrive(1, "[Joined] Bob\r\n");
+    const QString first = boardFor(0);
+    QCOMPARE(first, "[Board] " + boardPayload(r.view.board));
+    QVERIFY(boardFor(1).constData() == first.constData());
+
+    // Drawn on in place (the picture's cacheKey changes), then replaced.
+    r.view.board.setPixel(10, 10, qRgb(255, 0, 0));
+    r.arrive(2, "[Joined] Cy\r\n");
+    QCOMPARE(boardFor(2), "[Board] " + boardPayload(r.view.board));
+    QVERIFY(boardFor(2) != first);
+    r.room->dispatcher().processLine(QStringLiteral("[Clear Draw]"), 1);
+    QCOMPARE(r.view.board, blankBoard());
+    r.arrive(3, "[Joined] Dee\r\n");
+    QCOMPARE(boardFor(3), "[Board] " + boardPayload(blankBoard()));
+    r.arrive(4, "[Joined] Eve\r\n");
+    QVERIFY(boardFor(4).constData() == boardFor(3).constData());
 }
 
 void TestRoom::disconnectFromSlotThree()
