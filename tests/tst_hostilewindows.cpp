@@ -87,6 +87,19 @@ private:
     QByteArray m_received;
 };
 
+// Hal hosts on the plan's ports, Ann joins, and a raw peer joins the next
+// slot and hears Hal's greeting.
+bool openWithRaw(RoomWindow& hal, RoomWindow& ann, const PortPlan& plan, RawPeer& raw)
+{
+    hal.clickHost();
+    ann.connectToHost();
+    if (!QTest::qWaitFor([&] { return ann.rows().value(0) == QStringLiteral("Ann"); }, kWait))
+        return false;
+    raw.attach(new QTcpSocket);
+    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(plan.firstLocalPort + 1));
+    return raw.heard(QStringLiteral("[Host] Hal"));
+}
+
 QString lastStatus(RoomWindow& w) { return w.status().split(QStringLiteral("\r\n")).constLast(); }
 
 // Still answering: the window paints, and its chat line goes out.
@@ -190,14 +203,8 @@ void HostileWindowsTest::textOnAHostAndItsMember()
 {
     RoomWindow hal(QStringLiteral("Hal"), kOnHostPlan);
     RoomWindow ann(QStringLiteral("Ann"), kOnHostPlan);
-    hal.clickHost();
-    ann.connectToHost();
-    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
-
     RawPeer raw;
-    raw.attach(new QTcpSocket);
-    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kOnHostPlan.firstLocalPort + 1));
-    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+    QVERIFY(openWithRaw(hal, ann, kOnHostPlan, raw));
 
     // A name: the markup is cut to the bound of a name like any other text.
     const QString markup = QStringLiteral("<img src=\"/etc/hosts\">&amp;") + nestedTables(40);
@@ -285,14 +292,8 @@ void HostileWindowsTest::burstThenLeave()
 {
     RoomWindow hal(QStringLiteral("Hal"), kBurstPlan);
     RoomWindow ann(QStringLiteral("Ann"), kBurstPlan);
-    hal.clickHost();
-    ann.connectToHost();
-    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
-
     RawPeer raw;
-    raw.attach(new QTcpSocket);
-    raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kBurstPlan.firstLocalPort + 1));
-    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+    QVERIFY(openWithRaw(hal, ann, kBurstPlan, raw));
     constexpr int kLines = 3000;
     QByteArray burst = "[Joined] Flo\r\n";
     QStringList said;
@@ -315,14 +316,8 @@ void HostileWindowsTest::millionCharacterNames()
 {
     RoomWindow hal(QStringLiteral("Hal"), kMillionNamePlan);
     RoomWindow ann(QStringLiteral("Ann"), kMillionNamePlan);
-    hal.clickHost();
-    ann.connectToHost();
-    QTRY_COMPARE_WITH_TIMEOUT(ann.rows().value(0), QStringLiteral("Ann"), kWait);
-
     RawPeer other;
-    other.attach(new QTcpSocket);
-    other.peer->connectToHost(QHostAddress::LocalHost, quint16(kMillionNamePlan.firstLocalPort + 1));
-    QVERIFY(other.heard(QStringLiteral("[Host] Hal")));
+    QVERIFY(openWithRaw(hal, ann, kMillionNamePlan, other));
     QVERIFY(other.send(QStringLiteral("[Joined] Raw")));
     QVERIFY(other.heard(QStringLiteral("[People] 0000000001Raw")));
 
