@@ -100,6 +100,19 @@ bool openWithRaw(RoomWindow& hal, RoomWindow& ann, const PortPlan& plan, RawPeer
     return raw.heard(QStringLiteral("[Host] Hal"));
 }
 
+// A raw host listening on server takes Mia in: it hears her join, greets her
+// and gives her her row.
+bool admitMia(QTcpServer& server, RoomWindow& mia, RawPeer& raw)
+{
+    mia.connectToHost();
+    if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait))
+        return false;
+    raw.attach(server.nextPendingConnection());
+    return raw.heard(QStringLiteral("[Joined] Mia")) && raw.send(QStringLiteral("[Host] Raw"))
+        && raw.send(QStringLiteral("[People] 0000000000Mia"))
+        && QTest::qWaitFor([&] { return mia.rows().value(0) == QStringLiteral("Mia"); }, kWait);
+}
+
 QString lastStatus(RoomWindow& w) { return w.status().split(QStringLiteral("\r\n")).constLast(); }
 
 // Still answering: the window paints, and its chat line goes out.
@@ -164,14 +177,8 @@ void HostileWindowsTest::textOnAMember()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, quint16(plan.firstLocalPort)));
     RoomWindow mia(QStringLiteral("Mia"), plan);
-    mia.connectToHost();
-    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait));
     RawPeer raw;
-    raw.attach(server.nextPendingConnection());
-    QVERIFY(raw.heard(QStringLiteral("[Joined] Mia")));
-    QVERIFY(raw.send(QStringLiteral("[Host] Raw")));
-    QVERIFY(raw.send(QStringLiteral("[People] 0000000000Mia")));
-    QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(0), QStringLiteral("Mia"), kWait);
+    QVERIFY(admitMia(server, mia, raw));
 
     QVERIFY(raw.send(tag + text));
     frmMain& w = mia.w();
@@ -353,14 +360,8 @@ void HostileWindowsTest::boardBombOnAMember()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, quint16(kBombPlan.firstLocalPort)));
     RoomWindow mia(QStringLiteral("Mia"), kBombPlan);
-    mia.connectToHost();
-    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWait));
     RawPeer raw;
-    raw.attach(server.nextPendingConnection());
-    QVERIFY(raw.heard(QStringLiteral("[Joined] Mia")));
-    QVERIFY(raw.send(QStringLiteral("[Host] Raw")));
-    QVERIFY(raw.send(QStringLiteral("[People] 0000000000Mia")));
-    QTRY_COMPARE_WITH_TIMEOUT(mia.rows().value(0), QStringLiteral("Mia"), kWait);
+    QVERIFY(admitMia(server, mia, raw));
 
     QImage red(tolvane::kBoardSize, QImage::Format_RGB32);
     red.fill(Qt::red);
