@@ -322,9 +322,17 @@ void tst_Hostile::floodOnHost()
         flood += tag + QByteArray::number(i) + "\r\n";
     raw->write(flood);
     const QString last = QString::fromUtf8(tag.mid(tag.indexOf("] ") + 2)) + QString::number(lines - 1);
+    // Ann's probes go into the host's transcript too, and one may follow the
+    // flood's last line before the loop looks: the whole transcript is searched.
+    qsizetype searched = 0;
+    bool lastSeen = false;
     const auto floodTaken = [&] {
-        if (tag.startsWith("[Message]"))
-            return r.host.view.transcript.size() > 0 && r.host.view.transcript.last() == last;
+        if (tag.startsWith("[Message]")) {
+            const QStringList& seen = r.host.view.transcript;
+            for (; searched < seen.size() && !lastSeen; ++searched)
+                lastSeen = seen.at(searched) == last;
+            return lastSeen;
+        }
         if (tag.startsWith("[Change Name]"))
             return host.roster.row(slot) == last;
         return startingWith(r.host.view.status, QStringLiteral("Flood ")).size() >= until;
