@@ -5,7 +5,7 @@ namespace tolvane {
 Connections::Connections(Factory factory, QObject* parent)
     : QObject(parent), m_factory(std::move(factory))
 {
-    m_member = m_factory(this);
+    m_member = make();
     connect(m_member, &SocketControl::DataArrival, this, &Connections::memberDataArrival);
     connect(m_member, &SocketControl::CloseEvent, this, &Connections::memberClosed);
     connect(m_member, &SocketControl::Connected, this, &Connections::anyConnected);
@@ -22,7 +22,7 @@ SocketControl& Connections::sckConnection(int i)
         createSlots(i + 1);
     SocketControl*& slot = m_slots[size_t(i)];
     if (!slot) {
-        slot = m_factory(this);
+        slot = make();
         connect(slot, &SocketControl::ConnectionRequest, this,
                 [this, i](qintptr id) { emit slotConnectionRequest(i, id); });
         connect(slot, &SocketControl::DataArrival, this, [this, i] { emit slotDataArrival(i); });
@@ -31,6 +31,13 @@ SocketControl& Connections::sckConnection(int i)
         connect(slot, &SocketControl::BytesTaken, this, &Connections::anyBytesTaken);
     }
     return *slot;
+}
+
+SocketControl* Connections::make()
+{
+    SocketControl* socket = m_factory(this);
+    socket->roomKey = &roomKey;
+    return socket;
 }
 
 qint16 Connections::slotState(int i) const

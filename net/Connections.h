@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/RoomKey.h"
 #include "net/SocketControl.h"
 #include "protocol/OutgoingQueue.h"
 #include "protocol/Outlet.h"
@@ -19,6 +20,9 @@ public:
     using Factory = std::function<SocketControl*(QObject* parent)>;
 
     explicit Connections(Factory factory, QObject* parent = nullptr);
+
+    // Shared by every socket: a password makes the connections private.
+    RoomKey roomKey;
 
     SocketControl& sckConnect() { return *m_member; }
     const SocketControl& sckConnect() const { return *m_member; }
@@ -57,6 +61,8 @@ private:
     const SocketControl* socketOf(int target) const;
 
     Factory m_factory;
+    SocketControl* make();
+
     SocketControl* m_member = nullptr;
     std::vector<SocketControl*> m_slots;
 };

@@ -8,6 +8,7 @@ namespace tolvane::finding {
 
 namespace {
 constexpr QByteArrayView kAnswerTag = "[Room] ";
+constexpr QByteArrayView kPrivateAnswerTag = "[Private Room] ";
 constexpr QByteArrayView kLineEnd = "\r\n";
 } // namespace
 
@@ -30,21 +31,24 @@ QString firstCharacters(const QString& text, int n)
     return text.left(end);
 }
 
-QByteArray answer(const QString& name)
+QByteArray answer(const QString& name, bool isPrivate)
 {
-    QByteArray out = kAnswerTag.toByteArray();
+    QByteArray out = (isPrivate ? kPrivateAnswerTag : kAnswerTag).toByteArray();
     out += firstCharacters(withoutLineBreaks(name), kMaxNameCharacters).toUtf8();
     out += kLineEnd;
     return out;
 }
 
-std::optional<QString> answerName(QByteArrayView datagram)
+std::optional<QString> answerName(QByteArrayView datagram, bool* isPrivate)
 {
-    if (datagram.size() > kMaxAnswerBytes || datagram.size() < kAnswerTag.size() + kLineEnd.size()
-        || !datagram.startsWith(kAnswerTag) || !datagram.endsWith(kLineEnd))
+    const bool privateRoom = datagram.startsWith(kPrivateAnswerTag);
+    const QByteArrayView tag = privateRoom ? kPrivateAnswerTag : kAnswerTag;
+    if (datagram.size() > kMaxAnswerBytes || datagram.size() < tag.size() + kLineEnd.size()
+        || !datagram.startsWith(tag) || !datagram.endsWith(kLineEnd))
         return std::nullopt;
-    const QByteArrayView name = datagram.sliced(
-        kAnswerTag.size(), datagram.size() - kAnswerTag.size() - kLineEnd.size());
+    if (isPrivate)
+        *isPrivate = privateRoom;
+    const QByteArrayView name = datagram.sliced(tag.size(), datagram.size() - tag.size() - kLineEnd.size());
     // One line: a CR or LF inside is not an answer this program gives.
     if (name.contains('\r') || name.contains('\n'))
         return std::nullopt;

@@ -14,12 +14,13 @@ namespace tolvane::finding {
 // answers the sender with one datagram naming its room:
 //   "[Who Hosts]" CR LF            the question
 //   "[Room] " name CR LF           the answer, UTF-8
+//   "[Private Room] " name CR LF   the answer of a room with a password
 // Both go to and come from the room's first port. Copies that do not know
 // them simply never answer.
 inline constexpr QByteArrayView kQuestion = "[Who Hosts]\r\n";
 inline constexpr int kMaxNameCharacters = 100;
 // The longest answer: the tag, a name of 100 four-byte characters, CR LF.
-inline constexpr qsizetype kMaxAnswerBytes = 7 + 4 * kMaxNameCharacters + 2;
+inline constexpr qsizetype kMaxAnswerBytes = 15 + 4 * kMaxNameCharacters + 2;
 // Datagrams from ports below this come from system services; answering one
 // could set two services talking to each other for ever.
 inline constexpr quint16 kLowestAskingPort = 1024;
@@ -27,10 +28,10 @@ inline constexpr quint16 kLowestAskingPort = 1024;
 QByteArray question();
 // The answer for the room's name: line breaks become blanks, and the name is
 // cut to its first 100 characters (never inside a character).
-QByteArray answer(const QString& name);
+QByteArray answer(const QString& name, bool isPrivate = false);
 // The name a well-formed answer carries, in the same form; nothing for
-// anything else.
-std::optional<QString> answerName(QByteArrayView datagram);
+// anything else. isPrivate, when given, tells which of the two answers it was.
+std::optional<QString> answerName(QByteArrayView datagram, bool* isPrivate = nullptr);
 
 // A name on one line: CR LF, CR, LF and the Unicode line and paragraph
 // separators each become one blank.

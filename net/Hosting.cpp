@@ -26,6 +26,14 @@ void Hosting::cmdHost_Click()
         slot.RemotePort = qint32(quint32(r.settings.lFirstRemotePort) + quint32(i));
     }
     r.roster.build(n);
+    // A password makes the room private: its key is derived off this thread
+    // while slot 0 listens; connections wait for it.
+    if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
+        r.appendStatus(QStringLiteral("Unable to host a private room: this system's Qt has no TLS with pre-shared keys."));
+        r.ClearStuff();
+        return;
+    }
+    r.net.roomKey.startHosting();
     r.MakeListen();
     if (n > 0 && r.slotState(0) != SocketControl::sckListening) {
         // MakeListen named the port and the reason; nothing listens, so this
@@ -34,7 +42,8 @@ void Hosting::cmdHost_Click()
         r.ClearStuff();
         return;
     }
-    r.appendStatus(QStringLiteral("Hosting."));
+    r.appendStatus(r.net.roomKey.isHostingPrivately() ? QStringLiteral("Hosting a private room.")
+                                                      : QStringLiteral("Hosting."));
     r.view.setHostLabel(r.view.ownName());
     r.view.setKickVisible(true);
     // Hosting goes on without it: members can still type the address.

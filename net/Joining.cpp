@@ -20,6 +20,10 @@ void Joining::cmdConnect_Click()
     for (int i = 0; i < n; ++i)
         r.closeSlot(i);
     r.closeMember();
+    if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
+        giveUp(QStringLiteral("This system's Qt has no TLS with pre-shared keys."));
+        return;
+    }
     SocketControl& m = r.net.sckConnect();
     m.LocalPort = r.settings.lFirstRemotePort;
     m.RemotePort = r.settings.lFirstLocalPort;
@@ -76,7 +80,8 @@ void Joining::onConnectFailed()
     // Connect. A name that gave none leaves nothing to dial.
     const QString address = m.RemoteHostIP;
     bool goesOn = false;
-    if (address.isEmpty())
+    // The room's own answer (its password) is the same on every port pair.
+    if (address.isEmpty() || m.roomRefused())
         giveUp(reason);
     else
         goesOn = nextPortPair(reason) && dial(address);
@@ -85,6 +90,24 @@ void Joining::onConnectFailed()
         r.roster.clear();
         r.queue.clear();
     }
+}
+
+void Joining::onPrivateRoom()
+{
+    Room& r = m_room;
+    r.closeMember();
+    r.roster.clear();
+    r.queue.clear();
+    r.view.askRoomPassword([this](const QString& password) {
+        Room& room = m_room;
+        if (password.isEmpty()) {
+            room.appendStatus(QStringLiteral("Unable to connect. The room needs a password."));
+            return;
+        }
+        // Kept for the run, as if typed in Port Settings.
+        room.net.roomKey.setPassword(password);
+        cmdConnect_Click();
+    });
 }
 
 void Joining::leaveRoom()

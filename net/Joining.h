@@ -21,6 +21,10 @@ public:
     // another member took that slot port, unreachable, no answer, or its name
     // did not resolve): the next port pair is tried, as after a refusal at once.
     void onConnectFailed();
+    // The host said, as its first line, that its room needs a password: the
+    // connection closes and the user is asked for one; with it, the same
+    // Connect runs again.
+    void onPrivateRoom();
 
 private:
     // Connect to host, moving on one port pair after each attempt refused at once.

@@ -45,6 +45,9 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net, &Connections::memberConnectFailed, this,
             [this] { m_joining->onConnectFailed(); });
 
+    connect(&net.roomKey, &RoomKey::notice, this, [this](const QString& line) { appendStatus(line); });
+    answerer.isPrivate = [this] { return net.roomKey.isHostingPrivately(); };
+
     m_quitTimer.setSingleShot(true);
     connect(&m_quitTimer, &QTimer::timeout, this, [this] {
         // A frozen host or a silent drop: end the exit as the host's close would.
@@ -54,6 +57,13 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
 }
 
 Room::~Room() = default;
+
+void Room::roomIsPrivate()
+{
+    // Only as the host's first line: a room already joined is not left for it.
+    if (!m_heardFromHost && memberConnected())
+        m_joining->onPrivateRoom();
+}
 
 void Room::createSlots()
 {
@@ -92,6 +102,7 @@ void Room::MakeListen()
 void Room::ClearStuff()
 {
     answerer.stop();
+    net.roomKey.stopHosting();
     queue.clear();
     view.setKickVisible(false);
     view.setHostLabel(QString());
@@ -124,6 +135,7 @@ void Room::memberLeft(int i)
 void Room::closeMember()
 {
     net.sckConnect().Close();
+    m_heardFromHost = false;
     m_sources.remove(-1);
     queue.forgetSource(-1);
 }
@@ -284,6 +296,8 @@ bool Room::handleHeld(int source)
         queue.chargeTo(source);
         m_dispatcher->processLine(line, source);
         queue.chargeTo(OutgoingQueue::kNoSource);
+        if (source < 0)
+            m_heardFromHost = true;
     }
 }
 

@@ -115,6 +115,7 @@ public:
     void SendPeopleList(int viConnection) override;
     void SendPersonName(int viConnection) override;
     void SendBoard(int viConnection) override;
+    void roomIsPrivate() override;
 
     // The window's close: true lets it close. confirmExit asks the exit question.
     bool Unload(const std::function<bool()>& confirmExit);
@@ -176,6 +177,7 @@ private:
     QString m_preferencesPath;
     QTimer m_quitTimer;
     bool m_exited = false;
+    bool m_heardFromHost = false; // the member socket has had a line since it connected
     QHash<int, Source> m_sources; // by source: slot index, -1 for the member socket
     std::unique_ptr<Hosting> m_hosting;
     std::unique_ptr<Joining> m_joining;

@@ -70,7 +70,7 @@ void RoomAnswerer::onReadyRead()
         }
         if (!m_rules.take(QByteArrayView(buffer, n), sender, senderPort, now))
             continue;
-        m_socket->writeDatagram(finding::answer(m_name()), sender, senderPort);
+        m_socket->writeDatagram(finding::answer(m_name(), isPrivate && isPrivate()), sender, senderPort);
     }
 }
 

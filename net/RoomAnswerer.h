@@ -21,6 +21,8 @@ public:
     using NameSource = std::function<QString()>;
 
     explicit RoomAnswerer(NameSource name, QObject* parent = nullptr);
+    // Asked with every answer: a private room answers as one.
+    std::function<bool()> isPrivate;
     ~RoomAnswerer() override;
 
     // Listens on port at the finding scope's address. False, with the reason

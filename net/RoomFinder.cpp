@@ -21,7 +21,8 @@ RoomFinder::~RoomFinder() = default;
 
 QString RoomFinder::entryText(const FoundRoom& room)
 {
-    return room.address + QStringLiteral(" \u2014 ") + room.name;
+    return room.address + (room.isPrivate ? QStringLiteral(" (password)") : QString())
+        + QStringLiteral(" \u2014 ") + room.name;
 }
 
 void RoomFinder::ask(qint32 port)
@@ -63,19 +64,21 @@ void RoomFinder::onReadyRead()
         // Answers come from the port asked; anything else is not one.
         if (senderPort != m_port || sender.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
-        const auto name = finding::answerName(QByteArrayView(buffer.constData(), n));
+        bool isPrivate = false;
+        const auto name = finding::answerName(QByteArrayView(buffer.constData(), n), &isPrivate);
         if (!name)
             continue;
         const QString address = sender.toString();
         auto row = std::find_if(m_rooms.begin(), m_rooms.end(),
                                 [&](const FoundRoom& r) { return r.address == address; });
         if (row != m_rooms.end()) {
-            if (row->name != *name) {
+            if (row->name != *name || row->isPrivate != isPrivate) {
                 row->name = *name;
+                row->isPrivate = isPrivate;
                 changed = true;
             }
         } else if (m_rooms.size() < kMaxRooms) {
-            m_rooms.append({*name, address});
+            m_rooms.append({*name, address, isPrivate});
             changed = true;
         }
     }

@@ -18,6 +18,7 @@ public:
     struct FoundRoom {
         QString name;
         QString address;
+        bool isPrivate = false; // it needs a password
         friend bool operator==(const FoundRoom&, const FoundRoom&) = default;
     };
     static constexpr int kRoundMs = 1000;
@@ -37,9 +38,10 @@ public:
     // again keeps its row and takes the newer name.
     const QList<FoundRoom>& rooms() const { return m_rooms; }
 
-    // "address — name", the row shown in the list. The address comes first, so
-    // a name however long or however worded cannot push it out of view or
-    // pass for another room's address.
+    // "address — name", the row shown in the list; a private room's is
+    // "address (password) — name". The address comes first, so a name however
+    // long or however worded cannot push it (or the mark) out of view or pass
+    // for another room's address.
     static QString entryText(const FoundRoom& room);
 
 signals:

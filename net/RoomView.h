@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace tolvane {
 
@@ -40,6 +41,12 @@ public:
     virtual QString sCurrentColor() const = 0;
 
     virtual void showBusyNotice() = 0;
+    // Asks for a room's password, "This room needs a password.", and hands
+    // the answer on later, outside the caller; empty when the user cancelled.
+    virtual void askRoomPassword(std::function<void(const QString& password)> answer)
+    {
+        answer(QString());
+    }
     // Closes the window later, outside the handler that asks for it.
     virtual void closeWindow() = 0;
 };

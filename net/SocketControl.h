@@ -6,6 +6,8 @@
 
 namespace tolvane {
 
+class RoomKey;
+
 // The socket contract the room is written against. One object is one TCP
 // endpoint that can listen on LocalPort, take over one pending connection, or
 // dial RemotePort from a bound LocalPort. Callers test State() only for 0 and 7.
@@ -32,6 +34,9 @@ public:
     // The address the last Connect dials, once its host is known (at once for
     // an address, after the lookup for a name); empty before. Kept by Close.
     QString RemoteHostIP;
+    // The window's room key, which makes its connections private while it
+    // holds a password; null or without one, they are plain TCP.
+    RoomKey* roomKey = nullptr;
 
     // Any state to closed. Raises no CloseEvent; harmless on a closed socket.
     virtual void Close() = 0;
@@ -54,6 +59,9 @@ public:
     virtual qint64 stalledMs() const { return 0; }
 
     QString lastError() const { return m_lastError; }
+    // The last failure was the room's own answer (its password, or its being
+    // open): another port pair of the same room would answer the same.
+    bool roomRefused() const { return m_roomRefused; }
 
 signals:
     void ConnectionRequest(qintptr requestId);
@@ -63,21 +71,28 @@ signals:
     // no longer be reached). When lost, State() is sckError and lastError()
     // says why; a close by the peer leaves any other state but 7.
     void CloseEvent();
-    // Reached State 7; lets the send timer wake up. Not a room event.
+    // Reached State 7 (in a private room, once the handshake is done); lets
+    // the send timer wake up. Not a room event.
     void Connected();
     // A pending Connect failed after it returned: the name did not resolve,
-    // the peer's machine refused or could not be reached, or nothing answered
-    // in time. State() is sckError and lastError() says why.
+    // the peer's machine refused or could not be reached, nothing answered
+    // in time, or (in a private room) the handshake failed. State() is
+    // sckError and lastError() says why.
     void ConnectFailed();
     // The operating system took bytes that were waiting to be sent, so the
     // send timer may pass lines on again. Not a room event either.
     void BytesTaken();
 
 protected:
-    void setLastError(const QString& error) { m_lastError = error; }
+    void setLastError(const QString& error, bool roomRefused = false)
+    {
+        m_lastError = error;
+        m_roomRefused = roomRefused;
+    }
 
 private:
     QString m_lastError;
+    bool m_roomRefused = false;
 };
 
 } // namespace tolvane

@@ -1,8 +1,13 @@
 #include "net/TcpSocketControl.h"
 
+#include "net/RoomKey.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QSslConfiguration>
+#include <QSslPreSharedKeyAuthenticator>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -33,6 +38,37 @@ qintptr nextRequestId()
 }
 
 bool validPort(qint32 port) { return port >= 0 && port <= 65535; }
+
+// Every connection it takes is a QSslSocket, still plain until the host
+// starts the handshake on it.
+class PrivateServer final : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+};
+
+// The first byte of every TLS record that opens a handshake.
+constexpr char kHandshakeRecord = 0x16;
+
+// "::ffff:192.0.2.7", as a dual-stack listener reports an IPv4 peer, is "192.0.2.7".
+QHostAddress plainAddress(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+bool privateHost(const RoomKey* key) { return key && key->isHostingPrivately(); }
 
 // Closing waits for what was already written to leave, but not forever.
 constexpr int kLingerMs = 5000;
@@ -75,6 +111,7 @@ void TcpSocketControl::Close()
     releaseSocket();
     m_state = sckClosed;
     m_lost = false;
+    m_handshaking = false;
 }
 
 void TcpSocketControl::releaseSocket()
@@ -96,7 +133,7 @@ bool TcpSocketControl::Listen()
         setLastError(tr("The port is outside 0 to 65535."));
         return false;
     }
-    auto* server = new QTcpServer(this);
+    QTcpServer* server = privateHost(roomKey) ? new PrivateServer(this) : new QTcpServer(this);
     if (!server->listen(QHostAddress::Any, quint16(LocalPort))) {
         setLastError(server->errorString());
         delete server;
@@ -117,6 +154,12 @@ void TcpSocketControl::onNewConnection()
         if (!incoming)
             return;
         incoming->setParent(nullptr);
+        // An address that failed too many handshakes this minute is not heard.
+        if (privateHost(roomKey) && roomKey->refuses(plainAddress(incoming->peerAddress()))) {
+            incoming->abort();
+            incoming->deleteLater();
+            continue;
+        }
         const qintptr id = nextRequestId();
         pendingRequests().insert(id, incoming);
         emit ConnectionRequest(id);
@@ -135,6 +178,24 @@ void TcpSocketControl::Accept(qintptr requestId)
     Close();
     adopt(incoming);
     watchLink();
+    m_accepted = true;
+    if (auto* tls = qobject_cast<QSslSocket*>(incoming); tls && privateHost(roomKey)) {
+        m_state = sckConnecting;
+        m_handshaking = true;
+        const quint64 handshake = ++m_handshake;
+        QTimer::singleShot(RoomKey::kHandshakeTimeout, tls, [this, handshake] {
+            if (m_handshaking && handshake == m_handshake)
+                handshakeFailed(tr("The handshake was not done in time."), false);
+        });
+        connect(roomKey, &RoomKey::keyReady, tls, [this] { hostHandshakeStep(); });
+        connect(tls, &QSslSocket::preSharedKeyAuthenticationRequired, this, &TcpSocketControl::onKeyWanted);
+        connect(tls, &QSslSocket::encrypted, this, &TcpSocketControl::onEncrypted);
+        // The first byte may be here already.
+        QMetaObject::invokeMethod(tls, [this] { hostHandshakeStep(); }, Qt::QueuedConnection);
+        if (incoming->state() != QAbstractSocket::ConnectedState)
+            QMetaObject::invokeMethod(this, &TcpSocketControl::onPeerClosed, Qt::QueuedConnection);
+        return;
+    }
     m_state = sckConnected;
     emit Connected();
     // A peer may have sent data or even left before it was accepted.
@@ -150,10 +211,29 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     socket->setReadBufferSize(kReadBufferBytes);
     m_socket = socket;
     m_lost = false;
-    connect(socket, &QTcpSocket::readyRead, this, &SocketControl::DataArrival);
+    m_handshaking = false;
+    m_accepted = false;
+    m_keyGiven = false;
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        if (!m_handshaking)
+            emit DataArrival();
+        else if (m_accepted)
+            hostHandshakeStep();
+    });
     connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, socket](QAbstractSocket::SocketError error) {
+                if (m_handshaking && m_socket == socket) {
+                    const bool badHandshake = error == QAbstractSocket::SslHandshakeFailedError;
+                    if (m_keyGiven)
+                        handshakeFailed(tr("The room password does not match."), true);
+                    else if (badHandshake && !m_accepted)
+                        // The host answered, but not in TLS: an open room.
+                        handshakeFailed(tr("This room is open: clear Room Password to join it."), true);
+                    else
+                        handshakeFailed(socket->errorString(), false);
+                    return;
+                }
                 // The peer's close (or its reset) comes as RemoteHostClosedError
                 // and is no loss. Any other error on an established connection
                 // (the peer stopped answering, no route to it) ends it.
@@ -163,14 +243,113 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
                     m_lostTo = socket->errorString();
                 }
             });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
-        m_lastTaken.start();
-        emit BytesTaken();
+    connect(socket, &QTcpSocket::bytesWritten, this, &TcpSocketControl::onTaken);
+    // Encrypted, the text leaves Qt's buffer as soon as it is sealed; what
+    // the operating system has not taken yet is the sealed records.
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, &TcpSocketControl::onTaken);
+}
+
+void TcpSocketControl::onTaken()
+{
+    m_lastTaken.start();
+    emit BytesTaken();
+}
+
+void TcpSocketControl::hostHandshakeStep()
+{
+    auto* tls = qobject_cast<QSslSocket*>(m_socket);
+    if (!m_handshaking || !m_accepted || !tls || tls->mode() != QSslSocket::UnencryptedMode)
+        return;
+    char first = 0;
+    if (tls->peek(&first, 1) != 1)
+        return;
+    if (first != kHandshakeRecord) {
+        // A copy without the password (or an older one): one plain line
+        // tells it, and nothing of the room goes out. What it sent is read
+        // first, so that the close is not a reset that loses the line.
+        tls->readAll();
+        tls->write(QByteArray(RoomKey::kPrivateRoomLine.data(), RoomKey::kPrivateRoomLine.size()) + "\r\n");
+        m_handshaking = false;
+        releaseSocket();
+        m_state = sckClosing;
+        emit CloseEvent();
+        return;
+    }
+    if (!roomKey->hostKeyReady())
+        return; // keyReady comes back here
+    QSslConfiguration conf = RoomKey::tlsConfiguration();
+    conf.setPreSharedKeyIdentityHint(roomKey->hint());
+    tls->setSslConfiguration(conf);
+    tls->startServerEncryption();
+}
+
+void TcpSocketControl::onKeyWanted(QSslPreSharedKeyAuthenticator* authenticator)
+{
+    if (!roomKey || !m_handshaking)
+        return;
+    if (m_accepted) {
+        // Every member presents the same identity; any other gets no key and
+        // so cannot finish the handshake.
+        m_keyGiven = true;
+        if (authenticator->identity() == QByteArrayView(RoomKey::kIdentity.data(), RoomKey::kIdentity.size()))
+            authenticator->setPreSharedKey(roomKey->hostKey());
+        return;
+    }
+    authenticator->setIdentity(QByteArray(RoomKey::kIdentity.data(), RoomKey::kIdentity.size()));
+    authenticator->setPreSharedKey(roomKey->memberKey(authenticator->identityHint()));
+    m_keyGiven = true;
+}
+
+void TcpSocketControl::onEncrypted()
+{
+    if (!m_handshaking)
+        return;
+    m_handshaking = false;
+    if (!m_accepted)
+        watchLink();
+    m_state = sckConnected;
+    emit Connected();
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &SocketControl::DataArrival, Qt::QueuedConnection);
+}
+
+void TcpSocketControl::handshakeFailed(const QString& reason, bool roomRefused)
+{
+    if (!m_handshaking)
+        return;
+    m_handshaking = false;
+    if (m_accepted) {
+        auto* tls = qobject_cast<QSslSocket*>(m_socket);
+        // Counted once TLS began; a copy that connected and left said nothing.
+        if (roomKey && tls && tls->mode() != QSslSocket::UnencryptedMode)
+            roomKey->handshakeFailed(plainAddress(tls->peerAddress()), m_keyGiven);
+        m_socket->abort();
+        releaseSocket();
+        setLastError(reason);
+        m_state = sckClosing;
+        emit CloseEvent();
+        return;
+    }
+    const quint64 attempt = m_attempt;
+    m_socket->abort();
+    releaseSocket();
+    setLastError(reason, roomRefused);
+    m_state = sckError;
+    QTimer::singleShot(0, this, [this, attempt] {
+        if (attempt == m_attempt && m_state == sckError)
+            emit ConnectFailed();
     });
 }
 
 void TcpSocketControl::onPeerClosed()
 {
+    if (m_handshaking) {
+        handshakeFailed(m_keyGiven ? tr("The room password does not match.")
+                                   : tr("The host closed the connection during the handshake."),
+                        m_keyGiven);
+        return;
+    }
     if (m_state != sckConnected)
         return;
     if (m_lost) {
@@ -225,7 +404,8 @@ bool TcpSocketControl::Connect(const QString& host)
         setLastError(tr("The port is outside 0 to 65535."));
         return false;
     }
-    auto* socket = new QTcpSocket(this);
+    const bool tls = roomKey && roomKey->isPrivate();
+    QTcpSocket* socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
     // Address reuse lets a member rejoin from the same local port while its
     // last connection lingers in TIME_WAIT; a clash with a live connection then
     // shows as a connect error, which the caller treats like a refused bind.
@@ -236,17 +416,38 @@ bool TcpSocketControl::Connect(const QString& host)
     }
     const quint64 attempt = ++m_attempt;
     adopt(socket);
-    connect(socket, &QTcpSocket::connected, this, [this] {
-        if (m_state != sckConnecting)
+    connect(socket, &QTcpSocket::connected, this, [this, socket, attempt] {
+        if (m_state != sckConnecting || attempt != m_attempt)
             return;
+        if (auto* tlsSocket = qobject_cast<QSslSocket*>(socket)) {
+            // The line protocol starts once the handshake is done.
+            m_handshaking = true;
+            const quint64 handshake = ++m_handshake;
+            QTimer::singleShot(RoomKey::kHandshakeTimeout, socket, [this, handshake] {
+                if (m_handshaking && handshake == m_handshake)
+                    handshakeFailed(tr("The room did not finish the handshake within %1 s.")
+                                        .arg(RoomKey::kHandshakeTimeout.count() / 1000),
+                                    true);
+            });
+            tlsSocket->setSslConfiguration(RoomKey::tlsConfiguration());
+            tlsSocket->startClientEncryption();
+            return;
+        }
         watchLink();
         m_state = sckConnected;
         emit Connected();
     });
+    if (auto* tlsSocket = qobject_cast<QSslSocket*>(socket)) {
+        connect(tlsSocket, &QSslSocket::preSharedKeyAuthenticationRequired, this, &TcpSocketControl::onKeyWanted);
+        connect(tlsSocket, &QSslSocket::encrypted, this, &TcpSocketControl::onEncrypted);
+    }
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, attempt] {
-        failAttempt(attempt, socket->errorString());
+        if (!m_handshaking)
+            failAttempt(attempt, socket->errorString());
     });
     QTimer::singleShot(connectTimeout, socket, [this, attempt] {
+        if (m_handshaking)
+            return; // the handshake has a limit of its own
         failAttempt(attempt, tr("The host did not answer within %1 s.")
                                  .arg(double(connectTimeout.count()) / 1000.0));
     });
@@ -326,7 +527,11 @@ void TcpSocketControl::SendData(const QString& text)
 
 qint64 TcpSocketControl::unsentBytes() const
 {
-    return m_socket ? m_socket->bytesToWrite() : 0;
+    if (!m_socket)
+        return 0;
+    if (auto* tls = qobject_cast<const QSslSocket*>(m_socket))
+        return tls->bytesToWrite() + tls->encryptedBytesToWrite();
+    return m_socket->bytesToWrite();
 }
 
 qint64 TcpSocketControl::stalledMs() const
@@ -336,7 +541,7 @@ qint64 TcpSocketControl::stalledMs() const
 
 QByteArray TcpSocketControl::GetData()
 {
-    return m_socket ? m_socket->readAll() : QByteArray();
+    return m_socket && !m_handshaking ? m_socket->readAll() : QByteArray();
 }
 
 } // namespace tolvane

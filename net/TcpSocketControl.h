@@ -7,6 +7,8 @@
 #include <functional>
 
 class QHostInfo;
+class QSslPreSharedKeyAuthenticator;
+class QSslSocket;
 class QTcpServer;
 class QTcpSocket;
 
@@ -14,7 +16,9 @@ namespace tolvane {
 
 // The socket contract over QTcpServer and QTcpSocket. Holds no operating-system
 // socket until it listens, accepts or connects, so a room of 32767 slots costs
-// only the objects.
+// only the objects. With a room key that holds a password, every connection is
+// a QSslSocket that does the private room's handshake before it counts as
+// connected: the room sees the same events, only later.
 class TcpSocketControl final : public SocketControl {
     Q_OBJECT
 public:
@@ -63,6 +67,15 @@ private:
     void onPeerClosed();
     void watchLink();
     void releaseSocket();
+    // The host's side of a private connection: wait for the first byte and the
+    // key, then the handshake; a peer that does not speak TLS is told so.
+    void hostHandshakeStep();
+    void onEncrypted();
+    void onKeyWanted(QSslPreSharedKeyAuthenticator* authenticator);
+    // A private connection failed before it was made; a member's attempt
+    // fails with the reason, a host's connection closes.
+    void handshakeFailed(const QString& reason, bool roomRefused);
+    void onTaken();
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socket = nullptr;
@@ -72,6 +85,12 @@ private:
     bool m_lost = false;
     QString m_lostTo;
     QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
+    // A private connection whose handshake is under way: State() is still
+    // sckConnecting, and nothing it receives is data yet.
+    bool m_handshaking = false;
+    bool m_accepted = false; // the connection came through Accept: the host's side
+    bool m_keyGiven = false; // the handshake got as far as the key
+    quint64 m_handshake = 0; // tells a late timeout from one of an earlier handshake
 };
 
 } // namespace tolvane

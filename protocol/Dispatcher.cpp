@@ -110,6 +110,11 @@ void Dispatcher::onHost(const Message& m)
     m_room.appendStatus(QStringLiteral("You have connected to ") + ShownText::name(name) + QStringLiteral("."));
 }
 
+void Dispatcher::onPrivateRoom(const Message&)
+{
+    m_room.roomIsPrivate();
+}
+
 void Dispatcher::onHostChangeName(const Message& m)
 {
     m_room.setHostLabel(nameFromPeer(m.payload));

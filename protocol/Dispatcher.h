@@ -44,6 +44,8 @@ public:
     virtual void SendPersonName(int viConnection) = 0;
     // The board as it is now, for the member on that slot.
     virtual void SendBoard(int viConnection) = 0;
+    // The host said its room needs a password.
+    virtual void roomIsPrivate() = 0;
 };
 
 // Acts on received lines by their tag; on the host it relays chat, drawing,
@@ -68,6 +70,7 @@ public:
     void onMessage(const Message& m);
     void onPeople(const Message& m);
     void onBoard(const Message& m);
+    void onPrivateRoom(const Message& m);
 
 private:
     bool accepted(const TagSpec& entry, int source) const;

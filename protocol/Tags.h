@@ -37,6 +37,7 @@ enum class TagId {
     People,
     HostRefresh,
     Board,
+    PrivateRoom,
 };
 
 struct TagSpec {
@@ -48,7 +49,7 @@ struct TagSpec {
 };
 
 // Every tag of the protocol, in the order a received tag is compared with them.
-extern const std::array<TagSpec, 13> kTagTable;
+extern const std::array<TagSpec, 14> kTagTable;
 
 const TagSpec& tagSpec(TagId id);
 

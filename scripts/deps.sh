@@ -15,6 +15,7 @@ run=(
   build-essential cmake
   qt6-base-dev          # Widgets, Network, D-Bus, Test, the offscreen and xcb platform plugins
   zlib1g-dev            # zlib, to inflate a received board with a bound
+  libssl-dev            # OpenSSL's libcrypto, for the private rooms' scrypt
   qt6-wayland           # the Wayland platform plugin, for a desktop without X
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino

@@ -1,0 +1,151 @@
+#include "net/RoomKey.h"
+
+#include <QRandomGenerator>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/evp.h>
+
+namespace tolvane {
+
+namespace {
+
+constexpr quint64 kScryptN = 32768;
+constexpr quint64 kScryptR = 8;
+constexpr quint64 kScryptP = 1;
+constexpr int kKeyBytes = 32;
+// scrypt needs 128 * N * r bytes; the library's own default cap is lower.
+constexpr quint64 kScryptMaxMem = 64ull * 1024 * 1024;
+// Addresses are forgotten a minute after their last failure; the table is
+// swept when it grows past this many.
+constexpr int kSweepAt = 1024;
+
+const QString& cipherName()
+{
+    static const QString name = QStringLiteral("ECDHE-PSK-CHACHA20-POLY1305");
+    return name;
+}
+
+} // namespace
+
+RoomKey::RoomKey(QObject* parent) : QObject(parent)
+{
+    m_clock.start();
+    connect(&m_derivation, &QFutureWatcherBase::finished, this, [this] {
+        const QByteArray key = m_derivation.result();
+        // A Host given up (or clicked again) before its key was ready.
+        if (m_hint.isEmpty() || m_derivation.property("hint").toByteArray() != m_hint)
+            return;
+        m_hostKey = key;
+        if (!m_hostKey.isEmpty())
+            emit keyReady();
+    });
+}
+
+RoomKey::~RoomKey()
+{
+    // The worker reads nothing of ours, but its result has nowhere to go.
+    m_derivation.waitForFinished();
+}
+
+QByteArray RoomKey::derive(const QString& password, const QByteArray& salt)
+{
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    const int ok = EVP_PBE_scrypt(secret.constData(), size_t(secret.size()),
+                                  reinterpret_cast<const unsigned char*>(salt.constData()),
+                                  size_t(salt.size()), kScryptN, kScryptR, kScryptP, kScryptMaxMem,
+                                  reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()));
+    return ok == 1 ? key : QByteArray();
+}
+
+QSslConfiguration RoomKey::tlsConfiguration()
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setProtocol(QSsl::TlsV1_2);
+    conf.setCiphers({QSslCipher(cipherName())});
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    conf.setCaCertificates({});
+    return conf;
+}
+
+bool RoomKey::tlsAvailable()
+{
+    return QSslSocket::supportsSsl() && !QSslCipher(cipherName()).isNull();
+}
+
+void RoomKey::setPassword(const QString& password)
+{
+    if (password == m_password)
+        return;
+    m_password = password;
+    m_memberHint.clear();
+    m_memberKey.clear();
+}
+
+QByteArray RoomKey::memberKey(const QByteArray& hint)
+{
+    if (m_memberKey.isEmpty() || hint != m_memberHint) {
+        m_memberKey = derive(m_password, hint);
+        m_memberHint = hint;
+    }
+    return m_memberKey;
+}
+
+void RoomKey::startHosting()
+{
+    stopHosting();
+    if (!isPrivate())
+        return;
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    m_hint = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
+    m_derivation.setProperty("hint", m_hint);
+    m_derivation.setFuture(QtConcurrent::run(&RoomKey::derive, m_password, m_hint));
+}
+
+void RoomKey::stopHosting()
+{
+    m_hint.clear();
+    m_hostKey.clear();
+    m_failures.clear();
+}
+
+void RoomKey::forgetOld(Failures& f, qint64 at) const
+{
+    while (!f.times.empty() && at - f.times.front() >= kFailureWindowMs)
+        f.times.pop_front();
+}
+
+bool RoomKey::refuses(const QHostAddress& peer)
+{
+    const auto it = m_failures.find(peer.toString());
+    if (it == m_failures.end())
+        return false;
+    forgetOld(*it, now());
+    return int(it->times.size()) >= kMaxFailures;
+}
+
+void RoomKey::handshakeFailed(const QHostAddress& peer, bool passwordGiven)
+{
+    const qint64 at = now();
+    if (m_failures.size() >= kSweepAt) {
+        for (auto it = m_failures.begin(); it != m_failures.end();) {
+            forgetOld(*it, at);
+            const bool toldLately = it->toldAt >= 0 && at - it->toldAt < kFailureWindowMs;
+            it = it->times.empty() && !toldLately ? m_failures.erase(it) : std::next(it);
+        }
+    }
+    const QString address = peer.toString();
+    Failures& f = m_failures[address];
+    forgetOld(f, at);
+    f.times.push_back(at);
+    if (!passwordGiven || (f.toldAt >= 0 && at - f.toldAt < kFailureWindowMs))
+        return;
+    f.toldAt = at;
+    emit notice(QStringLiteral("A copy at %1 gave a wrong room password.").arg(address));
+}
+
+} // namespace tolvane
