@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace tolvane::test {
 
@@ -40,6 +41,9 @@ public:
     int boardPictures = 0;       // setBoardPicture() calls
     int busyNotices = 0;
     int closeRequests = 0;
+    // What the user types when asked for a room's password (empty: Cancel).
+    QString passwordAnswer;
+    int passwordAsks = 0;
 
     QString ownName() const override { return name; }
     QString hostAddress() const override { return address; }
@@ -68,6 +72,12 @@ public:
     QString sCurrentColor() const override { return colourField; }
     void showBusyNotice() override { ++busyNotices; }
     void closeWindow() override { ++closeRequests; }
+    void askRoomPassword(std::function<void(const QString&)> answer) override
+    {
+        ++passwordAsks;
+        // Later, as the dialog's own answer comes.
+        QTimer::singleShot(0, [answer = std::move(answer), password = passwordAnswer] { answer(password); });
+    }
 
     QString lastStatus() const { return status.isEmpty() ? QString() : status.last(); }
 };
