@@ -61,7 +61,8 @@ Room::~Room() = default;
 void Room::roomIsPrivate()
 {
     // Only as the host's first line: a room already joined is not left for it.
-    if (!m_heardFromHost && memberConnected())
+    // The host closes right after it, so the close may already be known.
+    if (!m_heardFromHost && net.sckConnect().State() != SocketControl::sckClosed)
         m_joining->onPrivateRoom();
 }
 
