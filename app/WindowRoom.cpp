@@ -114,8 +114,13 @@ void WindowRoom::openPortSettings()
         showBusyNotice();
         return;
     }
-    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net.createSlots(newMax); }, &m_window);
-    dialog.exec();
+    // The password goes to the room's key, which lasts for the run only; the
+    // settings go to the preferences file at exit.
+    QString password = m_room->net.roomKey.password();
+    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net.createSlots(newMax); },
+                    &m_window, &password);
+    if (dialog.exec() == QDialog::Accepted)
+        m_room->net.roomKey.setPassword(password);
 }
 
 void WindowRoom::pickColour(int index)
