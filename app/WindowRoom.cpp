@@ -2,6 +2,7 @@
 
 #include "app/FoundRoomsList.h"
 #include "app/frmMain.h"
+#include "app/frmPassword.h"
 #include "features/Chat.h"
 #include "features/ChatNotifier.h"
 #include "features/Drawing.h"
@@ -209,6 +210,16 @@ QString WindowRoom::sCurrentColor() const
 void WindowRoom::showBusyNotice()
 {
     QMessageBox::information(&m_window, kTitle, kBusyNotice);
+}
+
+void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)
+{
+    // One question at a time: an earlier one still open counts as cancelled.
+    if (m_passwordDialog)
+        m_passwordDialog->reject();
+    // Answered from the event loop, outside the socket handler that asks;
+    // dropped if the window goes first.
+    m_passwordDialog = frmPassword::ask(&m_window, this, std::move(answer));
 }
 
 void WindowRoom::closeWindow()
