@@ -434,6 +434,9 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting()
     QCOMPARE(dialog->window()->parentWidget(), p.w.get());
     QCOMPARE(dialog->lblPrompt->text(), frmPassword::kPrompt);
     QCOMPARE(dialog->lblPrompt->buddy(), dialog->txtPassword);
+    // The whole prompt shows, in the window's font.
+    QVERIFY(dialog->lblPrompt->sizeHint().width() <= dialog->lblPrompt->width());
+    QVERIFY(dialog->lblPrompt->sizeHint().height() <= dialog->lblPrompt->height());
     QCOMPARE(dialog->txtPassword->echoMode(), QLineEdit::Password);
     QCOMPARE(QAccessible::queryAccessibleInterface(dialog->txtPassword)->text(QAccessible::Name),
              QStringLiteral("Room Password"));
