@@ -2,6 +2,7 @@
 
 #include "app/FoundRoomsList.h"
 #include "app/frmMain.h"
+#include "app/frmPassword.h"
 #include "features/Chat.h"
 #include "features/ChatNotifier.h"
 #include "features/Drawing.h"
@@ -114,8 +115,13 @@ void WindowRoom::openPortSettings()
         showBusyNotice();
         return;
     }
-    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net.createSlots(newMax); }, &m_window);
-    dialog.exec();
+    // The password goes to the room's key, which lasts for the run only; the
+    // settings go to the preferences file at exit.
+    QString password = m_room->net.roomKey.password();
+    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net.createSlots(newMax); },
+                    &m_window, &password);
+    if (dialog.exec() == QDialog::Accepted)
+        m_room->net.roomKey.setPassword(password);
 }
 
 void WindowRoom::pickColour(int index)
@@ -204,6 +210,16 @@ QString WindowRoom::sCurrentColor() const
 void WindowRoom::showBusyNotice()
 {
     QMessageBox::information(&m_window, kTitle, kBusyNotice);
+}
+
+void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)
+{
+    // One question at a time: an earlier one still open counts as cancelled.
+    if (m_passwordDialog)
+        m_passwordDialog->reject();
+    // Answered from the event loop, outside the socket handler that asks;
+    // dropped if the window goes first.
+    m_passwordDialog = frmPassword::ask(&m_window, this, std::move(answer));
 }
 
 void WindowRoom::closeWindow()

@@ -11,6 +11,7 @@
 class QWindow;
 class frmMain;
 class QMessageBox;
+class frmPassword;
 
 namespace tolvane {
 
@@ -54,6 +55,8 @@ public:
     void setBoardPicture(const QImage& picture) override;
     QString sCurrentColor() const override;
     void showBusyNotice() override;
+    // Opens the password dialog over the window, without waiting for it.
+    void askRoomPassword(std::function<void(const QString& password)> answer) override;
     void closeWindow() override;
 
 protected:
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<Room> m_room;
     FoundRoomsList* m_foundRooms = nullptr;
     QPointer<QMessageBox> m_exitQuestion; // while it is open
+    QPointer<frmPassword> m_passwordDialog; // while it is open
     ChatNotifier* m_notifier = nullptr;
 };
 

@@ -24,10 +24,12 @@ QRect twips(int left, int top, int width, int height)
 } // namespace
 
 frmPorts::frmPorts(tolvane::Settings& settings,
-                   std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent)
+                   std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent,
+                   QString* roomPassword)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_settings(settings)
     , m_createMissingSlots(std::move(createMissingSlots))
+    , m_roomPassword(roomPassword)
 {
     buildControls();
     load();
@@ -38,14 +40,14 @@ void frmPorts::buildControls()
     setObjectName(QStringLiteral("frmPorts"));
     setWindowTitle(QStringLiteral("Port Settings"));
     setModal(true);
-    setFixedSize(twips(0, 0, 4560, 2730).size());
+    setFixedSize(twips(0, 0, 4560, 3330).size());
     setFont(controlFont());
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
     Image1->setScaledContents(true);
-    Image1->setGeometry(twips(-240, 0, 4845, 2820));
+    Image1->setGeometry(twips(-240, 0, 4845, 3420));
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // Right-aligned captions that size themselves: the right edge stays put
@@ -76,20 +78,25 @@ void frmPorts::buildControls()
     txtFirstRemotePort = box("txtFirstRemotePort", twips(2400, 720, 2055, 405));
     Label2 = label("Label2", QStringLiteral("Maximum Connections:"), twips(240, 1320, 1995, 240));
     txtMaxConnections = box("txtMaxConnections", twips(2400, 1320, 2055, 405));
+    Label4 = label("Label4", QStringLiteral("Room Password:"), twips(240, 1920, 1995, 240));
+    txtRoomPassword = box("txtRoomPassword", twips(2400, 1920, 2055, 405));
+    // Masked; Qt also keeps it from the clipboard and the input method's memory.
+    txtRoomPassword->setEchoMode(QLineEdit::Password);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twips(1800, 2040, 1215, 495));
+    cmdOK->setGeometry(twips(1800, 2640, 1215, 495));
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(twips(3240, 2040, 1215, 495));
+    cmdCancel->setGeometry(twips(3240, 2640, 1215, 495));
 
     Image1->lower();
 
     // A screen reader speaks each caption with its box.
     const QList<QPair<QLabel*, QLineEdit*>> captions = {
-        {Label1, txtFirstLocalPort}, {Label3, txtFirstRemotePort}, {Label2, txtMaxConnections}};
+        {Label1, txtFirstLocalPort}, {Label3, txtFirstRemotePort}, {Label2, txtMaxConnections},
+        {Label4, txtRoomPassword}};
     for (const auto& [caption, box] : captions) {
         caption->setBuddy(box);
         box->setAccessibleName(caption->text().chopped(1)); // without its colon
@@ -99,6 +106,7 @@ void frmPorts::buildControls()
     QWidget::setTabOrder(cmdCancel, txtFirstLocalPort);
     QWidget::setTabOrder(txtFirstLocalPort, txtFirstRemotePort);
     QWidget::setTabOrder(txtFirstRemotePort, txtMaxConnections);
+    QWidget::setTabOrder(txtMaxConnections, txtRoomPassword);
     cmdOK->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmPorts::takeValues);
@@ -110,6 +118,8 @@ void frmPorts::load()
     txtFirstLocalPort->setText(tolvane::decimalText(m_settings.lFirstLocalPort));
     txtFirstRemotePort->setText(tolvane::decimalText(m_settings.lFirstRemotePort));
     txtMaxConnections->setText(tolvane::decimalText(m_settings.iMaxConnections));
+    if (m_roomPassword)
+        txtRoomPassword->setText(*m_roomPassword);
 }
 
 void frmPorts::takeValues()
@@ -127,7 +137,7 @@ void frmPorts::takeValues()
     };
 
     // Every entry is checked before any is stored, so a bad one leaves all
-    // three settings as they were.
+    // three settings and the password as they were.
     for (Entry& e : entries) {
         e.value = tolvane::parseNumber(e.box->text(), e.width);
         if (e.value)
@@ -152,6 +162,8 @@ void frmPorts::takeValues()
     m_settings.lFirstLocalPort = *entries[0].value;
     m_settings.lFirstRemotePort = *entries[1].value;
     m_settings.iMaxConnections = qint16(*entries[2].value);
+    if (m_roomPassword)
+        *m_roomPassword = txtRoomPassword->text();
     if (m_createMissingSlots)
         m_createMissingSlots(m_settings.iMaxConnections);
     accept();

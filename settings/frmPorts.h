@@ -9,23 +9,28 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Port Settings dialog: shows the three settings and, on OK, stores them
-// and has the caller add the connection slots a larger room needs. Made anew
-// each time it is shown, so it always opens with the current settings.
+// The Port Settings dialog: shows the three settings and the room password and,
+// on OK, stores them and has the caller add the connection slots a larger room
+// needs. Made anew each time it is shown, so it always opens with the current
+// settings. The password lives outside Settings, whose fields go to the
+// preferences file: the caller lends it for the dialog's life (nullptr: the
+// box opens empty and OK stores nothing from it).
 class frmPorts : public QDialog {
     Q_OBJECT
 public:
     frmPorts(tolvane::Settings& settings, std::function<void(qint16 newMax)> createMissingSlots,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, QString* roomPassword = nullptr);
 
     QLineEdit* txtFirstLocalPort = nullptr;
     QLineEdit* txtFirstRemotePort = nullptr;
     QLineEdit* txtMaxConnections = nullptr;
+    QLineEdit* txtRoomPassword = nullptr; // masked; empty for an open room
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
     QLabel* Image1 = nullptr;
 
 protected:
@@ -39,5 +44,6 @@ private:
 
     tolvane::Settings& m_settings;
     std::function<void(qint16)> m_createMissingSlots;
+    QString* m_roomPassword = nullptr;
     bool m_shownOnce = false;
 };

@@ -1,11 +1,13 @@
-// Every top-level window the program opens, the main window, Port Settings
-// and each message box: what holds for all of them, checked on each as the
+// Every top-level window the program opens, the main window, Port Settings,
+// the room password question and each message box: what holds for all of them, checked on each as the
 // program opens it. Sockets are scripted, so no port is used.
 
 #include "features/Fonts.h"
 #include "app/TopLevelWindows.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
+#include "app/frmPassword.h"
+#include "features/TextPane.h"
 #include "features/MessageBox.h"
 #include "net/Room.h"
 #include "settings/Preferences.h"
@@ -70,6 +72,19 @@ struct Program {
         QTest::mouseClick(w->cmdConnect, Qt::LeftButton);
         member().peerConnects();
     }
+
+    // A private room's host answers the member's connection with its first line.
+    void hostSaysPrivate() { member().arrive("[Private Room]\r\n"); }
+
+    int connectCalls()
+    {
+        int n = 0;
+        for (const QString& call : member().calls)
+            n += call.startsWith(QLatin1String("Connect "));
+        return n;
+    }
+
+    QStringList statusLines() const { return w->txtStatus->text().split(QStringLiteral("\r\n")); }
 
     // The settings in the preferences file, or nothing if there is none.
     std::optional<tolvane::Settings> written() const
@@ -206,6 +221,9 @@ private slots:
     void minimisedDialogIsPutAway_data();
     void minimisedDialogIsPutAway();
     void portSettingsNamesItsBoxes();
+    void roomPasswordIsAskedWithoutWaiting_data();
+    void roomPasswordIsAskedWithoutWaiting();
+    void passwordAnswerComesOnce();
     void dialogHintsAreTakenAway();
     void exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion();
     void everyExitWritesOnce();
@@ -312,7 +330,7 @@ void DialogsTest::everyDialogAndMessageBox()
 void DialogsTest::minimisedDialogIsPutAway_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* window : {"exit question", "busy notice", "Port Settings"})
+    for (const char* window : {"exit question", "busy notice", "Port Settings", "room password"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
@@ -336,6 +354,13 @@ void DialogsTest::minimisedDialogIsPutAway()
         } else if (window == QLatin1String("busy notice")) {
             QTest::mouseClick(p.w->cmdHost, Qt::LeftButton);
             QTest::mouseClick(p.w->cmdHost, Qt::LeftButton);
+        } else if (window == QLatin1String("room password")) {
+            p.join();
+            p.hostSaysPrivate();
+            QTRY_COMPARE_WITH_TIMEOUT(minimise.seen.size(), 1, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!minimised, kWait); // put away, and gone
+            QCOMPARE(p.statusLines().constLast(),
+                     QStringLiteral("Unable to connect. The room needs a password."));
         } else {
             QTest::mouseClick(p.w->cmdPorts, Qt::LeftButton);
         }
@@ -359,8 +384,10 @@ void DialogsTest::portSettingsNamesItsBoxes()
         {d.txtFirstLocalPort, d.Label1},
         {d.txtFirstRemotePort, d.Label3},
         {d.txtMaxConnections, d.Label2},
+        {d.txtRoomPassword, d.Label4},
     };
-    const QStringList names = {"First Local Port", "First Remote Port", "Maximum Connections"};
+    const QStringList names = {"First Local Port", "First Remote Port", "Maximum Connections",
+                               "Room Password"};
     for (int i = 0; i < boxes.size(); ++i) {
         const auto [box, caption] = boxes[i];
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
@@ -370,6 +397,114 @@ void DialogsTest::portSettingsNamesItsBoxes()
         QVERIFY(!labelled.isEmpty());
         QCOMPARE(labelled.first().first->object(), caption);
     }
+}
+
+// The host of a private room tells a member that came without a password: the
+// window asks for one over itself, window-modal and without a nested event
+// loop, so the socket handler has returned while the question is open. Each
+// row answers it one way; the room goes on as that answer says, once.
+void DialogsTest::roomPasswordIsAskedWithoutWaiting_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Enter") << "Enter" << "open sesame" << "open sesame";
+    QTest::newRow("OK") << "OK" << " spaced " << " spaced ";
+    QTest::newRow("OK on an empty box") << "OK" << "" << "";
+    QTest::newRow("Cancel") << "Cancel" << "typed" << "";
+    QTest::newRow("Esc") << "Esc" << "typed" << "";
+    QTest::newRow("close") << "close" << "typed" << "";
+}
+
+void DialogsTest::roomPasswordIsAskedWithoutWaiting()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Program p;
+    QVERIFY(QTest::qWaitForWindowActive(p.w.get()));
+    p.join();
+    const int connects = p.connectCalls();
+    p.hostSaysPrivate();
+
+    QPointer<frmPassword> dialog = qobject_cast<frmPassword*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->window()->parentWidget(), p.w.get());
+    QCOMPARE(dialog->lblPrompt->text(), frmPassword::kPrompt);
+    QCOMPARE(dialog->lblPrompt->buddy(), dialog->txtPassword);
+    // The whole prompt shows, in the window's font.
+    QVERIFY(dialog->lblPrompt->sizeHint().width() <= dialog->lblPrompt->width());
+    QVERIFY(dialog->lblPrompt->sizeHint().height() <= dialog->lblPrompt->height());
+    QCOMPARE(dialog->txtPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog->txtPassword)->text(QAccessible::Name),
+             QStringLiteral("Room Password"));
+    QVERIFY(!p.room->room().memberConnected());
+    QCOMPARE(p.connectCalls(), connects);
+
+    const QStringList problems = windowProblems(dialog);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    QCOMPARE(QApplication::focusWidget(), dialog->txtPassword);
+
+    QTest::keyClicks(dialog->txtPassword, typed);
+    if (how == QLatin1String("Enter"))
+        QTest::keyClick(dialog->txtPassword, Qt::Key_Return);
+    else if (how == QLatin1String("OK"))
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    else if (how == QLatin1String("Cancel"))
+        QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    else if (how == QLatin1String("Esc"))
+        QTest::keyClick(dialog->txtPassword, Qt::Key_Escape);
+    else
+        QVERIFY(dialog->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait); // put away and deleted
+
+    const QString refused = QStringLiteral("Unable to connect. The room needs a password.");
+    QCOMPARE(p.room->room().net.roomKey.password(), stored);
+    if (stored.isEmpty()) {
+        QCOMPARE(p.statusLines().count(refused), 1);
+        QCOMPARE(p.statusLines().constLast(), refused);
+        QCOMPARE(p.connectCalls(), connects);
+    } else {
+        // The same Connect runs again, now with the password.
+        QVERIFY(!p.statusLines().contains(refused));
+        QCOMPARE(p.connectCalls(), connects + 1);
+        QVERIFY(!p.w->txtStatus->text().contains(stored.trimmed()));
+    }
+    QVERIFY(p.w->isEnabled());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void DialogsTest::passwordAnswerComesOnce()
+{
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+    // Put away twice in the same turn (OK, then a reject before the deletion
+    // runs): one answer, the first.
+    QStringList answers;
+    QPointer<frmPassword> dialog =
+        frmPassword::ask(&owner, nullptr, [&](const QString& pw) { answers << pw; });
+    QVERIFY(dialog->isVisible());
+    QVERIFY(answers.isEmpty()); // nothing before the user answers
+    dialog->txtPassword->setText(QStringLiteral("first"));
+    dialog->cmdOK->click();
+    dialog->reject();
+    QCOMPARE(answers, QStringList{QStringLiteral("first")});
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait);
+    QCOMPARE(answers.size(), 1);
+
+    // An answer whose context is gone is not given.
+    auto context = std::make_unique<QObject>();
+    int late = 0;
+    dialog = frmPassword::ask(&owner, context.get(), [&](const QString&) { ++late; });
+    context.reset();
+    dialog->txtPassword->setText(QStringLiteral("second"));
+    dialog->cmdOK->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait);
+    QCOMPARE(late, 0);
 }
 
 void DialogsTest::dialogHintsAreTakenAway()

@@ -1,28 +1,44 @@
+#include "app/WindowRoom.h"
+#include "app/frmMain.h"
 #include "features/Fonts.h"
+#include "net/Room.h"
 #include "settings/frmPorts.h"
+#include "support/RoomFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// A dialog over a settings object, recording every call for new slots.
+// A dialog over a settings object and a room password, recording every call
+// for new slots.
 struct Fixture {
     tolvane::Settings settings;
+    QString password;
     std::vector<qint16> slotCalls;
     std::unique_ptr<frmPorts> dialog;
 
-    Fixture()
+    explicit Fixture(const QString& startPassword = QString())
+        : password(startPassword)
     {
         dialog = std::make_unique<frmPorts>(
-            settings, [this](qint16 newMax) { slotCalls.push_back(newMax); });
+            settings, [this](qint16 newMax) { slotCalls.push_back(newMax); }, nullptr, &password);
     }
 
     void fill(const QString& local, const QString& remote, const QString& max)
@@ -76,6 +92,11 @@ private slots:
     void enterInABoxActsAsOk();
     void invalidEntryIsRefused_data();
     void invalidEntryIsRefused();
+    void passwordBoxIsMaskedAndNamed();
+    void passwordIsStoredOnlyOnOk_data();
+    void passwordIsStoredOnlyOnOk();
+    void withoutAPasswordTheBoxChangesNothing();
+    void windowKeepsThePasswordOutOfEveryFile();
 };
 
 void PortsDialogTest::loadShowsTheSettings()
@@ -97,8 +118,8 @@ void PortsDialogTest::layout()
     Fixture f;
     frmPorts& d = *f.dialog;
     QCOMPARE(d.windowTitle(), QStringLiteral("Port Settings"));
-    QCOMPARE(d.minimumSize(), QSize(304, 182));
-    QCOMPARE(d.maximumSize(), QSize(304, 182));
+    QCOMPARE(d.minimumSize(), QSize(304, 222));
+    QCOMPARE(d.maximumSize(), QSize(304, 222));
     const Qt::WindowFlags flags = d.windowFlags();
     QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -107,9 +128,10 @@ void PortsDialogTest::layout()
     QCOMPARE(d.txtFirstLocalPort->geometry(), QRect(160, 8, 137, 27));
     QCOMPARE(d.txtFirstRemotePort->geometry(), QRect(160, 48, 137, 27));
     QCOMPARE(d.txtMaxConnections->geometry(), QRect(160, 88, 137, 27));
-    QCOMPARE(d.cmdOK->geometry(), QRect(120, 136, 81, 33));
-    QCOMPARE(d.cmdCancel->geometry(), QRect(216, 136, 81, 33));
-    QCOMPARE(d.Image1->geometry(), QRect(-16, 0, 323, 188));
+    QCOMPARE(d.txtRoomPassword->geometry(), QRect(160, 128, 137, 27));
+    QCOMPARE(d.cmdOK->geometry(), QRect(120, 176, 81, 33));
+    QCOMPARE(d.cmdCancel->geometry(), QRect(216, 176, 81, 33));
+    QCOMPARE(d.Image1->geometry(), QRect(-16, 0, 323, 228));
     QVERIFY(d.cmdOK->isDefault());
 
     // Captions end where their place ends, beside the boxes.
@@ -121,6 +143,7 @@ void PortsDialogTest::layout()
         {d.Label1, "First Local Port:", (960 + 1350) / 15, 120 / 15},
         {d.Label3, "First Remote Port:", (720 + 1575) / 15, 720 / 15},
         {d.Label2, "Maximum Connections:", (240 + 1995) / 15, 1320 / 15},
+        {d.Label4, "Room Password:", (240 + 1995) / 15, 1920 / 15},
     };
     for (const auto& l : labels) {
         QCOMPARE(l.label->text(), QString::fromLatin1(l.caption));
@@ -138,7 +161,7 @@ void PortsDialogTest::opensWithFocusOnOkAndTabsInOrder()
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QTRY_COMPARE(QApplication::focusWidget(), d.cmdOK);
     QWidget* const order[] = {d.cmdCancel, d.txtFirstLocalPort, d.txtFirstRemotePort,
-                              d.txtMaxConnections, d.cmdOK};
+                              d.txtMaxConnections, d.txtRoomPassword, d.cmdOK};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -277,6 +300,199 @@ void PortsDialogTest::invalidEntryIsRefused()
     f.dialog->cmdOK->click();
     QCOMPARE(f.settings, (tolvane::Settings{601, 701, 9}));
     QCOMPARE(f.slotCalls, std::vector<qint16>{9});
+}
+
+void PortsDialogTest::passwordBoxIsMaskedAndNamed()
+{
+    const QString secret = QStringLiteral("brisk Otter 93");
+    Fixture f(secret);
+    frmPorts& d = *f.dialog;
+    // It opens with the run's password, masked.
+    QCOMPARE(d.txtRoomPassword->text(), secret);
+    QCOMPARE(d.txtRoomPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(d.Label4->buddy(), d.txtRoomPassword);
+
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d.txtRoomPassword);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Room Password"));
+    // A screen reader hears neither the password nor its length in clear.
+    QVERIFY(!a->text(QAccessible::Value).contains(QStringLiteral("Otter")));
+    const auto labelled = a->relations(QAccessible::Label);
+    QVERIFY(!labelled.isEmpty());
+    QCOMPARE(labelled.first().first->object(), d.Label4);
+
+    // Nothing else in the dialog shows it.
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        QVERIFY2(!w->toolTip().contains(secret), qPrintable(w->objectName()));
+        QVERIFY2(!w->accessibleDescription().contains(secret), qPrintable(w->objectName()));
+    }
+    QVERIFY(!d.txtRoomPassword->placeholderText().contains(secret));
+    QVERIFY(!d.windowTitle().contains(secret));
+
+    // Copy and cut put nothing of it on the clipboard.
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.txtRoomPassword->setFocus();
+    d.txtRoomPassword->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keySequence(d.txtRoomPassword, QKeySequence::Copy);
+    QTest::keySequence(d.txtRoomPassword, QKeySequence::Cut);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void PortsDialogTest::passwordIsStoredOnlyOnOk_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("maxConnections");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("OK sets one") << "" << "s3same" << "8" << "OK" << "s3same";
+    QTest::newRow("OK changes it") << "old one" << "new one" << "8" << "OK" << "new one";
+    QTest::newRow("OK on an empty box opens the room") << "old one" << "" << "8" << "OK" << "";
+    QTest::newRow("spaces are kept") << "" << " a b " << "8" << "OK" << " a b ";
+    QTest::newRow("Cancel keeps it") << "old one" << "new one" << "8" << "Cancel" << "old one";
+    QTest::newRow("Esc keeps it") << "old one" << "new one" << "8" << "Esc" << "old one";
+    // A refused number leaves the password as it was too.
+    QTest::newRow("refused entry keeps it") << "old one" << "new one" << "lots" << "OK"
+                                            << "old one";
+}
+
+void PortsDialogTest::passwordIsStoredOnlyOnOk()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, maxConnections);
+    QFETCH(QString, how);
+    QFETCH(QString, after);
+    Fixture f(before);
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+    f.dialog->txtMaxConnections->setText(maxConnections);
+    f.dialog->txtRoomPassword->setFocus();
+    f.dialog->txtRoomPassword->clear();
+    QTest::keyClicks(f.dialog->txtRoomPassword, typed);
+
+    // Answers a refusal, and only that: the dialog itself is the test's.
+    roomtest::ModalResponder refusal([&](QWidget* modal) {
+        if (modal != f.dialog.get())
+            roomtest::ModalResponder::clickButton(QMessageBox::Ok)(modal);
+    });
+    if (how == QLatin1String("OK"))
+        QTest::keyClick(f.dialog->txtRoomPassword, Qt::Key_Return);
+    else if (how == QLatin1String("Cancel"))
+        f.dialog->cmdCancel->click();
+    else
+        QTest::keyClick(f.dialog->txtRoomPassword, Qt::Key_Escape);
+    QCOMPARE(f.password, after);
+    const bool refused = maxConnections != QLatin1String("8");
+    const auto refusals = std::count_if(refusal.seen.cbegin(), refusal.seen.cend(), [](const auto& m) {
+        return m.className == QLatin1String("QMessageBox");
+    });
+    QCOMPARE(refusals, refused ? 1 : 0);
+    QCOMPARE(f.dialog->isVisible(), refused);
+}
+
+void PortsDialogTest::withoutAPasswordTheBoxChangesNothing()
+{
+    // A caller that lends no password gets an empty box, and OK still takes
+    // the numbers.
+    tolvane::Settings settings;
+    frmPorts d(settings, {});
+    QVERIFY(d.txtRoomPassword->text().isEmpty());
+    d.txtRoomPassword->setText(QStringLiteral("ignored"));
+    d.txtMaxConnections->setText(QStringLiteral("9"));
+    d.cmdOK->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(settings.iMaxConnections, qint16(9));
+}
+
+// The window lends the room's password to the dialog: OK gives it to the
+// room for the run, the next Port Settings shows it, and neither the status
+// log nor the preferences file written at exit (nor any other file in its
+// folder) holds it.
+void PortsDialogTest::windowKeepsThePasswordOutOfEveryFile()
+{
+    const QString secret = QStringLiteral("Kestrel-Quill-4417");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    // Where anything else would be written: the home folder and its config.
+    const QByteArray oldHome = qgetenv("HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (hadConfig)
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    roomtest::RoomWindow window(QStringLiteral("Ann"), {24600, 24700, 5});
+    tolvane::RoomKey& key = window.room().room().net.roomKey;
+    QVERIFY(key.password().isEmpty());
+
+    {
+        roomtest::ModalResponder typeIt([&](QWidget* modal) {
+            auto* ports = qobject_cast<frmPorts*>(modal);
+            if (!ports) {
+                modal->close();
+                return;
+            }
+            QVERIFY(ports->txtRoomPassword->text().isEmpty());
+            ports->txtMaxConnections->setText(QStringLiteral("6"));
+            ports->txtRoomPassword->setText(secret);
+            ports->cmdOK->click();
+        });
+        QTest::mouseClick(window.w().cmdPorts, Qt::LeftButton);
+        QCOMPARE(typeIt.seen.size(), 1);
+    }
+    QCOMPARE(key.password(), secret);
+    QVERIFY(key.isPrivate());
+
+    {
+        // Opens with it; Cancel leaves it, though the box was changed.
+        QString shown;
+        roomtest::ModalResponder cancel([&](QWidget* modal) {
+            auto* ports = qobject_cast<frmPorts*>(modal);
+            if (!ports) {
+                modal->close();
+                return;
+            }
+            shown = ports->txtRoomPassword->text();
+            ports->txtRoomPassword->setText(QStringLiteral("other"));
+            ports->cmdCancel->click();
+        });
+        QTest::mouseClick(window.w().cmdPorts, Qt::LeftButton);
+        QCOMPARE(cancel.seen.size(), 1);
+        QCOMPARE(shown, secret);
+    }
+    QCOMPARE(key.password(), secret);
+
+    {
+        roomtest::ModalResponder yes(roomtest::ModalResponder::clickButton(QMessageBox::Yes));
+        QVERIFY(window.w().close());
+    }
+    QVERIFY(!window.status().contains(secret));
+    QCOMPARE(tolvane::GetPreferences(window.preferencesPath()).iMaxConnections, qint16(6));
+
+    const QStringList folders = {QFileInfo(window.preferencesPath()).path(), home.path()};
+    int files = 0;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            ++files;
+            for (const QByteArray& form : {secret.toUtf8(), QByteArray("Kestrel"),
+                                           QByteArray(reinterpret_cast<const char*>(secret.utf16()),
+                                                      secret.size() * 2)})
+                QVERIFY2(!bytes.contains(form), qPrintable(file.fileName()));
+        }
+    }
+    QVERIFY(files >= 1); // the preferences file at least
 }
 
 QTEST_MAIN(PortsDialogTest)

@@ -1,0 +1,112 @@
+#include "app/frmPassword.h"
+
+#include "features/Fonts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <utility>
+
+const QString frmPassword::kPrompt = QStringLiteral("This room needs a password.");
+
+namespace {
+
+// Places and sizes are kept in twips, as in the other windows; 15 make a pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
+}
+
+} // namespace
+
+frmPassword::frmPassword(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    buildControls();
+}
+
+void frmPassword::buildControls()
+{
+    setObjectName(QStringLiteral("frmPassword"));
+    setWindowTitle(QStringLiteral("Tolvane"));
+    setModal(true);
+    setFixedSize(twips(0, 0, 4560, 1740).size());
+    setFont(controlFont());
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
+    Image1->setScaledContents(true);
+    Image1->setGeometry(twips(-240, 0, 4845, 1830));
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    lblPrompt = new QLabel(kPrompt, this);
+    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    lblPrompt->setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
+    QPalette pal = lblPrompt->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    lblPrompt->setPalette(pal);
+    lblPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblPrompt->setGeometry(twips(120, 120, 4335, 300));
+
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(twips(120, 480, 4335, 405));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    // The prompt is the box's caption for a screen reader; the name is the
+    // box's own, as in Port Settings.
+    lblPrompt->setBuddy(txtPassword);
+    txtPassword->setAccessibleName(QStringLiteral("Room Password"));
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twips(1800, 1080, 1215, 495));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(twips(3240, 1080, 1215, 495));
+
+    Image1->lower();
+
+    QWidget::setTabOrder(txtPassword, cmdOK);
+    QWidget::setTabOrder(cmdOK, cmdCancel);
+    txtPassword->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmPassword::takeValue);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmPassword::takeValue()
+{
+    // An empty password would join nothing: it counts as Cancel.
+    if (txtPassword->text().isEmpty())
+        reject();
+    else
+        accept();
+}
+
+QString frmPassword::password() const
+{
+    return result() == QDialog::Accepted ? txtPassword->text() : QString();
+}
+
+frmPassword* frmPassword::ask(QWidget* parent, QObject* context,
+                              std::function<void(const QString& password)> answer)
+{
+    auto* dialog = new frmPassword(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    // Put away once, it is deleted then; the flag holds even if something
+    // finishes it twice in the same turn.
+    connect(dialog, &QDialog::finished, context ? context : dialog,
+            [dialog, answer = std::move(answer), answered = false](int) mutable {
+                if (std::exchange(answered, true))
+                    return;
+                answer(dialog->password());
+            });
+    dialog->open();
+    return dialog;
+}
