@@ -16,8 +16,10 @@
 //                    with the last ones (otherwise a minute passes first)
 //   the rest  the bytes the peer sends
 //
-// Checked besides the sanitizers: the connection never counts as connected
-// and hands the room no data (nobody here knows the key); a peer whose first
+// Checked besides the sanitizers: a connection is heard exactly when the room
+// key does not refuse its address (five failed handshakes within the minute);
+// it never counts as connected and hands the room no data (nobody here knows
+// the key); a peer whose first
 // byte does not open a TLS record is told "[Private Room]" CR LF and nothing
 // else; one that does is never told it; an address is named in the status
 // at most once a minute.
@@ -246,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         host.now += RoomKey::kFailureWindowMs;
     host.slot.handshakeTimeout = keepOpen ? kShortHandshake : RoomKey::kHandshakeTimeout;
 
+    const bool refused = host.key.refuses(QHostAddress(QHostAddress::LocalHost));
     const int acceptedBefore = host.accepted;
     const int closesBefore = host.closes;
     host.connected = false;
@@ -265,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Wait for the host's side first, so the bytes meet the slot, not the
     // listener (or the refusal of an address that failed too often).
     waitUntil([&] { return accepted() || peer.state() == QAbstractSocket::UnconnectedState; }, kBoundMs);
+    if (accepted() == refused)
+        fail(refused ? "heard an address past its failures for the minute" : "refused an address in good standing");
     if (accepted()) {
         if (split && !bytes.isEmpty()) {
             peer.write(bytes.left(1));
