@@ -86,6 +86,15 @@ public:
     }
 
     void host() { room->hosting().cmdHost_Click(); }
+    // Hosts, and waits for a private room's key, which members would wait for.
+    bool hostAndWait()
+    {
+        host();
+        return waitUntil([this] { return !room->net.roomKey.isPrivate() || room->net.roomKey.hostKeyReady(); },
+                         60000);
+    }
+    // An empty password leaves the room open.
+    void setPassword(const QString& password) { room->net.roomKey.setPassword(password); }
     void connect() { room->joining().cmdConnect_Click(); }
     QString name() const { return view.name; }
     QStringList rows() const { return room->roster.rows(); }

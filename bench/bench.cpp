@@ -5,8 +5,8 @@
 //
 //   tolvane_bench                 every benchmark
 //   tolvane_bench queue chat8 ... only the named ones
-//     (queue relay chat8 room32 text longline draw board notify idle startup floodjoins floodchat)
-//   tolvane_bench peer <port> <port>  the queue benchmark's peer (run by it)
+//     (queue relay chat8 room32 text longline draw board notify idle startup floodjoins floodchat private)
+//   tolvane_bench peer <port> <port> [private]  the queue benchmark's peer (run by it)
 
 #include "BenchRoom.h"
 #include "Measure.h"
@@ -41,6 +41,8 @@
 #include <QWindow>
 #include <QtEndian>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -58,6 +60,12 @@ constexpr qint32 kChat8Ports = 24200;  // host 24200.., members 24300..
 constexpr qint32 kRoom32Ports = 24400; // host 24400.., members 24500..
 constexpr qint32 kIdleHostPorts = 24600;
 constexpr qint32 kFloodPorts = 26000;  // host 26000..26999 (1,000 slots), members 26100..
+// The private rooms' pairs, open and private each on ranges of their own:
+// host +0.., members +100.. in each block of 200.
+constexpr qint32 kPrivatePorts = 28000; // 28000..30599
+
+// The password of the benchmarks' private rooms.
+const QString kBenchPassword = QStringLiteral("a bench room's password");
 
 struct Row {
     QString figure;
@@ -239,9 +247,10 @@ std::vector<qint64> chatLatencies(BenchRoom& host, std::vector<std::unique_ptr<B
 // The peer: a member copy of its own in a child process (as another copy of
 // the program would be), which counts the lines reaching its transcript in the
 // 10 s after the first one.
-int runPeer(qint32 firstLocal, qint32 firstRemote)
+int runPeer(qint32 firstLocal, qint32 firstRemote, const QString& password)
 {
     BenchRoom peer(QStringLiteral("Peer"), firstLocal, firstRemote, 8, prefsPath(QStringLiteral("peer")));
+    peer.setPassword(password);
     std::vector<qint64> arrivals;
     arrivals.reserve(20000);
     peer.view.onTranscript = [&](const QString&, qint64 at) { arrivals.push_back(at); };
@@ -266,9 +275,10 @@ int runPeer(qint32 firstLocal, qint32 firstRemote)
 
 // The relay benchmark's paster: a member copy in a child process that joins,
 // pastes more lines than 10 s carry, and stays until they have left.
-int runPaster(qint32 firstLocal, qint32 firstRemote)
+int runPaster(qint32 firstLocal, qint32 firstRemote, const QString& password)
 {
     BenchRoom paster(QStringLiteral("Paster"), firstLocal, firstRemote, 8, prefsPath(QStringLiteral("paster")));
+    paster.setPassword(password);
     paster.connect();
     if (!waitUntil([&] { return paster.view.hostLabel == QStringLiteral("Host") && paster.idle(); }, 10000))
         return 1;
@@ -281,39 +291,38 @@ int runPaster(qint32 firstLocal, qint32 firstRemote)
 }
 
 // The host's own paste, or (relay) a member's paste that the host relays: the
-// peer in the other process counts what reaches it either way.
-void benchQueue(bool relay)
+// peer in the other process counts what reaches it either way. Lines per
+// second, or -1 with what failed.
+double queueRate(bool relay, qint32 ports, bool privateRoom, QString* failed)
 {
-    progress(relay ? QStringLiteral("relay: a member's paste through the host to a member copy in another process, 10 s")
-                   : QStringLiteral("queue: one copy's send queue to a member copy in another process, 10 s"));
-    const QString figure = relay
-        ? QStringLiteral("lines per second a host relays from one member's paste to another member, sustained over 10 s")
-        : QStringLiteral("lines per second one copy's send queue delivers to a connected peer, sustained over 10 s");
-    const qint32 ports = relay ? kQueuePorts + 300 : kQueuePorts;
+    const QString password = privateRoom ? kBenchPassword : QString();
+    const QStringList privateArg = privateRoom ? QStringList{QStringLiteral("private")} : QStringList{};
     BenchRoom host(QStringLiteral("Host"), ports, ports + 100, 8, prefsPath(QStringLiteral("queue-host")));
-    host.host();
+    host.setPassword(password);
+    host.hostAndWait();
     QProcess peer;
     QByteArray out;
     QObject::connect(&peer, &QProcess::readyReadStandardOutput, [&] { out += peer.readAllStandardOutput(); });
     peer.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("peer"), QString::number(ports), QString::number(ports + 100)});
+               QStringList{QStringLiteral("peer"), QString::number(ports), QString::number(ports + 100)} + privateArg);
     if (!waitUntil([&] { return (out.contains("joined") && host.rows().value(0) == QStringLiteral("Peer") && host.idle())
                                 || peer.state() == QProcess::NotRunning; }, 15000)
         || !out.contains("joined")) {
-        addRow(figure, QStringLiteral(">= 900"), QStringLiteral("failed: the peer did not join"), false);
-        return;
+        *failed = QStringLiteral("failed: the peer did not join");
+        return -1;
     }
     // The paster is a copy in a process of its own too, joining from ports of
     // its own; it pastes once it has joined.
     QProcess paster;
     if (relay) {
         paster.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("paster"), QString::number(ports), QString::number(ports + 200)});
+                     QStringList{QStringLiteral("paster"), QString::number(ports), QString::number(ports + 200)}
+                         + privateArg);
         if (!waitUntil([&] { return host.rows().value(1) == QStringLiteral("Paster") || paster.state() == QProcess::NotRunning; },
                        15000)
             || paster.state() == QProcess::NotRunning) {
-            addRow(figure, QStringLiteral(">= 950"), QStringLiteral("failed: the paster did not join"), false);
-            return;
+            *failed = QStringLiteral("failed: the paster did not join");
+            return -1;
         }
     }
     // More lines than 10 s can carry, so the queue never runs dry: a long
@@ -325,16 +334,35 @@ void benchQueue(bool relay)
         host.room->chat().Send(text.join(u'\n'));
     waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 30000);
     out += peer.readAllStandardOutput();
-    const qint64 lines = parseFigures(out).value(QStringLiteral("lines"), -1);
-    const double rate = double(lines) / 10.0;
-    progress(QStringLiteral("  %1 lines per second").arg(rate, 0, 'f', 1));
     if (relay) {
         paster.kill();
         paster.waitForFinished(5000);
-        addRow(figure, QStringLiteral(">= 950"), QStringLiteral("%1").arg(rate, 0, 'f', 0), rate >= 950);
+    }
+    const qint64 lines = parseFigures(out).value(QStringLiteral("lines"), -1);
+    const double rate = double(lines) / 10.0;
+    progress(QStringLiteral("  %1 lines per second").arg(rate, 0, 'f', 1));
+    return rate;
+}
+
+void benchQueue(bool relay)
+{
+    progress(relay ? QStringLiteral("relay: a member's paste through the host to a member copy in another process, 10 s")
+                   : QStringLiteral("queue: one copy's send queue to a member copy in another process, 10 s"));
+    const QString figure = relay
+        ? QStringLiteral("lines per second a host relays from one member's paste to another member, sustained over 10 s")
+        : QStringLiteral("lines per second one copy's send queue delivers to a connected peer, sustained over 10 s");
+    const QString goal = relay ? QStringLiteral(">= 950") : QStringLiteral(">= 900");
+    QString failed;
+    const double rate = queueRate(relay, relay ? kQueuePorts + 300 : kQueuePorts, false, &failed);
+    if (rate < 0) {
+        addRow(figure, goal, failed, false);
         return;
     }
-    addRow(figure, QStringLiteral(">= 900"),
+    if (relay) {
+        addRow(figure, goal, QStringLiteral("%1").arg(rate, 0, 'f', 0), rate >= 950);
+        return;
+    }
+    addRow(figure, goal,
            QStringLiteral("%1 (the queue's tick alone: %2 ticks/s; a plain 1 ms QTimer: %3)")
                .arg(rate, 0, 'f', 0)
                .arg(g_tickRate, 0, 'f', 0)
@@ -516,6 +544,35 @@ bool everyRosterShowsEveryName(const BenchRoom& host, const std::vector<std::uni
     return true;
 }
 
+struct JoinStorm {
+    bool done = false;
+    int unable = 0;       // members that gave up
+    qint64 ns = 0;        // until every roster shows every name
+    qint64 hostLines = 0; // what the host's queue sent meanwhile
+};
+
+// Every member presses Connect in the same instant.
+JoinStorm joinStorm(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& members)
+{
+    JoinStorm storm;
+    const QMetaObject::Connection counting = QObject::connect(
+        &host.room->queue, &tolvane::OutgoingQueue::lineSent, [&] { ++storm.hostLines; });
+    const qint64 t0 = monotonicNs();
+    for (auto& m : members)
+        m->connect();
+    storm.done = waitUntil(
+        [&] {
+            storm.unable = 0;
+            for (const auto& m : members)
+                storm.unable += m->view.status.filter(QStringLiteral("Unable to connect.")).isEmpty() ? 0 : 1;
+            return storm.unable > 0 || everyRosterShowsEveryName(host, members);
+        },
+        30000) && storm.unable == 0;
+    storm.ns = monotonicNs() - t0;
+    QObject::disconnect(counting);
+    return storm;
+}
+
 void benchRoom32()
 {
     progress(QStringLiteral("room32: 31 members joining a host of 32 slots at once, then 200 chat lines"));
@@ -523,23 +580,11 @@ void benchRoom32()
     auto members = makeMembers(31, kRoom32Ports, 32);
     host.host();
 
-    qint64 hostLines = 0;
-    QObject::connect(&host.room->queue, &tolvane::OutgoingQueue::lineSent, [&] { ++hostLines; });
-
-    const qint64 t0 = monotonicNs();
-    for (auto& m : members)
-        m->connect();
-    int unable = 0;
-    const bool done = waitUntil(
-        [&] {
-            unable = 0;
-            for (const auto& m : members)
-                unable += m->view.status.filter(QStringLiteral("Unable to connect.")).isEmpty() ? 0 : 1;
-            return unable > 0 || everyRosterShowsEveryName(host, members);
-        },
-        30000) && unable == 0;
-    const qint64 joinNs = monotonicNs() - t0;
-    const qint64 linesNeeded = hostLines;
+    const JoinStorm storm = joinStorm(host, members);
+    const bool done = storm.done;
+    const int unable = storm.unable;
+    const qint64 joinNs = storm.ns;
+    const qint64 linesNeeded = storm.hostLines;
     // What the host's queue must send while 31 members join: to the k-th, its
     // "[Host]" line, 32 roster rows, "[Host Refresh]", "[Board]" and its own
     // row again; to the k - 1 before it, the "[Joined]" relay and the
@@ -576,6 +621,219 @@ void benchRoom32()
     if (joinOneByOne(host, members))
         lat = chatLatencies(host, members, 200, &all);
     addChatRow(31, lat, all, 40);
+}
+
+// ---------------------------------------------------------------------------
+// Private rooms: each figure beside the same for an open room, measured right
+// before it in the same run.
+
+void setPasswords(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& members, bool privateRoom)
+{
+    const QString password = privateRoom ? kBenchPassword : QString();
+    host.setPassword(password);
+    for (auto& m : members)
+        m->setPassword(password);
+}
+
+QString versus(double open, double priv)
+{
+    const double change = (priv / open - 1) * 100;
+    return QStringLiteral("%1%2 %").arg(change >= 0 ? "+" : "").arg(change, 0, 'f', 1);
+}
+
+// Chat in a room of n members: the latencies to the last member, empty when
+// the room could not be made.
+std::vector<qint64> fanOut(int n, qint32 ports, bool privateRoom, bool* all)
+{
+    const QString tag = QStringLiteral("fanout%1-%2").arg(n).arg(privateRoom ? "private" : "open");
+    progress(QStringLiteral("  %1 room: host and %2 members, 200 lines").arg(privateRoom ? "private" : "open").arg(n));
+    BenchRoom host(QStringLiteral("Host"), ports, ports + 100, qint16(n + 1), prefsPath(tag));
+    auto members = makeMembers(n, ports, qint16(n + 1));
+    setPasswords(host, members, privateRoom);
+    *all = false;
+    if (!host.hostAndWait() || !joinOneByOne(host, members))
+        return {};
+    return chatLatencies(host, members, 200, all);
+}
+
+JoinStorm privateJoinStorm(qint32 ports, bool privateRoom)
+{
+    const QString tag = QStringLiteral("storm-%1").arg(privateRoom ? "private" : "open");
+    BenchRoom host(QStringLiteral("Host"), ports, ports + 100, 32, prefsPath(tag));
+    auto members = makeMembers(31, ports, 32);
+    setPasswords(host, members, privateRoom);
+    if (!host.hostAndWait())
+        return {};
+    // Each member's key, derived now: in one process the 31 derivations would
+    // run one after another, where 31 machines run them side by side. The
+    // derivation has a figure of its own.
+    for (auto& m : members) {
+        if (privateRoom)
+            m->room->net.roomKey.memberKey(host.room->net.roomKey.hint());
+    }
+    progress(QStringLiteral("  %1 room: 31 members at once").arg(privateRoom ? "private" : "open"));
+    const JoinStorm storm = joinStorm(host, members);
+    progress(QStringLiteral("    %1 for %2 host lines%3")
+                 .arg(ms(double(storm.ns), 0))
+                 .arg(storm.hostLines)
+                 .arg(storm.done ? QString() : QStringLiteral(", NOT every member joined")));
+    return storm;
+}
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// The memory benchmark's host, in a process of its own so that only a host's
+// memory is measured: hosts for the given number of members and prints its
+// heap in use and resident memory before the first joins and once all have.
+int runMemoryHost(qint32 ports, int members, const QString& password)
+{
+    BenchRoom host(QStringLiteral("Host"), ports, ports + 100, qint16(members + 1), prefsPath(QStringLiteral("memhost")));
+    host.setPassword(password);
+    if (!host.hostAndWait())
+        return 1;
+    runFor(200);
+    std::printf("heap_before %lld\nrss_before %lld\nready 1\n", (long long)heapInUse(), (long long)residentKiB());
+    std::fflush(stdout);
+    const auto joined = [&] {
+        const QStringList rows = host.rows();
+        return std::count_if(rows.cbegin(), rows.cend(), [](const QString& r) { return r.startsWith(u"Member"); });
+    };
+    if (!waitUntil([&] { return joined() == members && host.idle(); }, 180000))
+        return 1;
+    runFor(500); // the last lines leave, and the members' answers come in
+    std::printf("heap_after %lld\nrss_after %lld\n", (long long)heapInUse(), (long long)residentKiB());
+    std::fflush(stdout);
+    // Stays, members connected, until the benchmark has read the figures.
+    waitUntil([] { return false; }, 60000);
+    return 0;
+}
+
+struct PerMember {
+    double heapKiB = -1, rssKiB = -1;
+};
+
+PerMember hostMemoryPerMember(qint32 ports, int n, bool privateRoom)
+{
+    progress(QStringLiteral("  %1 room: a host in a process of its own, %2 members joining one by one")
+                 .arg(privateRoom ? "private" : "open").arg(n));
+    QProcess child;
+    QByteArray out;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] { out += child.readAllStandardOutput(); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("memhost"), QString::number(ports), QString::number(n),
+                 privateRoom ? QStringLiteral("private") : QStringLiteral("open")});
+    PerMember result;
+    if (!waitUntil([&] { return out.contains("ready") || child.state() == QProcess::NotRunning; }, 60000)
+        || !out.contains("ready"))
+        return result;
+    auto members = makeMembers(n, ports, qint16(n + 1));
+    for (auto& m : members) {
+        m->setPassword(privateRoom ? kBenchPassword : QString());
+        m->connect();
+        if (!waitUntil([&] { return m->view.hostLabel == QStringLiteral("Host") && m->idle(); }, 20000))
+            progress(QStringLiteral("    %1 did not join").arg(m->name()));
+    }
+    waitUntil([&] { return out.contains("rss_after") || child.state() == QProcess::NotRunning; }, 60000);
+    const auto f = parseFigures(out);
+    if (f.contains(QStringLiteral("rss_after"))) {
+        result.heapKiB = double(f.value(QStringLiteral("heap_after")) - f.value(QStringLiteral("heap_before"))) / 1024 / n;
+        result.rssKiB = double(f.value(QStringLiteral("rss_after")) - f.value(QStringLiteral("rss_before"))) / n;
+    }
+    child.kill();
+    child.waitForFinished(5000);
+    progress(QStringLiteral("    per member: heap %1 KiB, RSS %2 KiB").arg(result.heapKiB, 0, 'f', 1).arg(result.rssKiB, 0, 'f', 1));
+    return result;
+}
+
+void benchPrivate()
+{
+    progress(QStringLiteral("private: private rooms beside open ones"));
+    for (const int n : {7, 31}) {
+        progress(QStringLiteral("fan-out to the last of %1 members").arg(n));
+        const qint32 ports = kPrivatePorts + (n == 7 ? 0 : 400);
+        bool allOpen = false, allPrivate = false;
+        const std::vector<qint64> open = fanOut(n, ports, false, &allOpen);
+        const std::vector<qint64> priv = fanOut(n, ports + 200, true, &allPrivate);
+        const bool complete = allOpen && allPrivate && open.size() == 200 && priv.size() == 200;
+        const double o = median(open), p = median(priv);
+        addRow(QStringLiteral("private room, chat with host and %1 members: Enter on one member to the line in the "
+                              "last member's transcript, over 200 lines, beside an open room").arg(n),
+               QStringLiteral("median within 20 % of the open room's"),
+               QStringLiteral("open: median %1, 95th percentile %2; private: median %3, 95th percentile %4; %5%6")
+                   .arg(ms(o, 1), ms(percentile(open, 0.95), 1), ms(p, 1), ms(percentile(priv, 0.95), 1))
+                   .arg(versus(o, p))
+                   .arg(complete ? QString() : QStringLiteral(" (lines lost!)")),
+               complete && p <= o * 1.2);
+    }
+
+    progress(QStringLiteral("join storm: 31 members joining a host of 32 slots at once"));
+    const JoinStorm open = privateJoinStorm(kPrivatePorts + 800, false);
+    const JoinStorm priv = privateJoinStorm(kPrivatePorts + 1000, true);
+    addRow(QStringLiteral("private room, 31 members joining one host with 32 slots at once: until every roster shows "
+                          "every name, beside an open room (each member's key derived beforehand)"),
+           QStringLiteral("within 20 % of the open room's"),
+           open.done && priv.done
+               ? QStringLiteral("open %1 (%2 host lines); private %3 (%4 host lines): %5")
+                     .arg(ms(double(open.ns), 0)).arg(open.hostLines)
+                     .arg(ms(double(priv.ns), 0)).arg(priv.hostLines)
+                     .arg(versus(double(open.ns), double(priv.ns)))
+               : QStringLiteral("failed: %1 open and %2 private members gave up").arg(open.unable).arg(priv.unable),
+           open.done && priv.done && double(priv.ns) <= double(open.ns) * 1.2);
+
+    progress(QStringLiteral("relay: a member's paste through the host, open then private, 10 s each"));
+    QString failedOpen, failedPrivate;
+    const double relayOpen = queueRate(true, kPrivatePorts + 1600, false, &failedOpen);
+    const double relayPrivate = queueRate(true, kPrivatePorts + 1900, true, &failedPrivate);
+    addRow(QStringLiteral("private room, lines per second a host relays from one member's paste to another member, "
+                          "each a copy in a process of its own, sustained over 10 s, beside an open room"),
+           QStringLiteral("within 5 % of the open room's"),
+           relayOpen > 0 && relayPrivate > 0
+               ? QStringLiteral("open %1, private %2: %3")
+                     .arg(relayOpen, 0, 'f', 0).arg(relayPrivate, 0, 'f', 0).arg(versus(relayOpen, relayPrivate))
+               : QStringLiteral("open: %1; private: %2")
+                     .arg(relayOpen > 0 ? QString::number(relayOpen, 'f', 0) : failedOpen,
+                          relayPrivate > 0 ? QString::number(relayPrivate, 'f', 0) : failedPrivate),
+           relayOpen > 0 && relayPrivate >= relayOpen * 0.95);
+
+    progress(QStringLiteral("key derivation: RoomKey::derive, 7 runs"));
+    std::vector<qint64> wall, cpu;
+    const QByteArray salt = QByteArray(16, '\x5a').toHex();
+    bool derived = true;
+    for (int i = 0; i < 7; ++i) {
+        const qint64 t0 = monotonicNs(), c0 = threadCpuNs();
+        derived = derived && tolvane::RoomKey::derive(kBenchPassword, salt).size() == 32;
+        cpu.push_back(threadCpuNs() - c0);
+        wall.push_back(monotonicNs() - t0);
+    }
+    progress(QStringLiteral("  median %1 (CPU %2)").arg(ms(median(wall), 0), ms(median(cpu), 0)));
+    g_rows.push_back({QStringLiteral("private room, deriving the key (`RoomKey::derive`, scrypt N = 32768, r = 8, "
+                                     "p = 1): a member's window is held for one derivation per Connect; a host "
+                                     "derives on a worker thread once per Host"),
+                      QStringLiteral("none; shows what a member waits"),
+                      derived ? QStringLiteral("median %1 (%2 to %3), CPU time %4 (7 runs)")
+                                    .arg(ms(median(wall), 0), ms(double(*std::min_element(wall.begin(), wall.end())), 0),
+                                         ms(double(*std::max_element(wall.begin(), wall.end())), 0), ms(median(cpu), 0))
+                              : QStringLiteral("failed: no key"),
+                      QStringLiteral("-")});
+
+    progress(QStringLiteral("host memory: 31 members, open then private"));
+    const PerMember plain = hostMemoryPerMember(kPrivatePorts + 2200, 31, false);
+    const PerMember tls = hostMemoryPerMember(kPrivatePorts + 2400, 31, true);
+    g_rows.push_back({QStringLiteral("private room, the host's memory for each member it holds (heap in use and "
+                                     "resident memory of a host in a process of its own, after 31 members joined, "
+                                     "against before the first), beside an open room"),
+                      QStringLiteral("none; shows what TLS adds"),
+                      plain.heapKiB >= 0 && tls.heapKiB >= 0
+                          ? QStringLiteral("open: heap %1 KiB, RSS %2 KiB a member; private: heap %3 KiB, RSS %4 "
+                                           "KiB a member")
+                                .arg(plain.heapKiB, 0, 'f', 1).arg(plain.rssKiB, 0, 'f', 1)
+                                .arg(tls.heapKiB, 0, 'f', 1).arg(tls.rssKiB, 0, 'f', 1)
+                          : QStringLiteral("failed: a host did not report"),
+                      QStringLiteral("-")});
 }
 
 // ---------------------------------------------------------------------------
@@ -1237,17 +1495,22 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     registerFonts();
     g_dir = std::make_unique<QTemporaryDir>();
-    if (argc == 4 && QByteArray(argv[1]) == "peer")
-        return runPeer(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-    if (argc == 4 && QByteArray(argv[1]) == "paster")
-        return runPaster(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    // The helpers' last argument "private" makes them join a private room.
+    const QString helperPassword = argc == 5 && QByteArray(argv[4]) == "private" ? kBenchPassword : QString();
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "peer")
+        return runPeer(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(), helperPassword);
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "paster")
+        return runPaster(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(), helperPassword);
+    if (argc == 5 && QByteArray(argv[1]) == "memhost")
+        return runMemoryHost(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),
+                             QByteArray(argv[4]) == "private" ? kBenchPassword : QString());
 
     QStringList chosen = app.arguments().mid(1);
     const QStringList all = {QStringLiteral("queue"), QStringLiteral("relay"), QStringLiteral("chat8"), QStringLiteral("room32"),
                              QStringLiteral("text"), QStringLiteral("longline"), QStringLiteral("draw"),
                              QStringLiteral("board"), QStringLiteral("notify"), QStringLiteral("idle"),
                              QStringLiteral("startup"), QStringLiteral("floodjoins"),
-                             QStringLiteral("floodchat")};
+                             QStringLiteral("floodchat"), QStringLiteral("private")};
     if (chosen.isEmpty())
         chosen = all;
     for (const QString& c : chosen) {
@@ -1288,6 +1551,8 @@ int main(int argc, char* argv[])
             benchFlood(true);
         else if (c == QLatin1StringView("floodchat"))
             benchFlood(false);
+        else if (c == QLatin1StringView("private"))
+            benchPrivate();
         // Let closed connections finish before the next benchmark.
         runFor(200);
     }

@@ -183,7 +183,7 @@ void TcpSocketControl::Accept(qintptr requestId)
         m_state = sckConnecting;
         m_handshaking = true;
         const quint64 handshake = ++m_handshake;
-        QTimer::singleShot(RoomKey::kHandshakeTimeout, tls, [this, handshake] {
+        QTimer::singleShot(handshakeTimeout, tls, [this, handshake] {
             if (m_handshaking && handshake == m_handshake)
                 handshakeFailed(tr("The handshake was not done in time."), false);
         });
@@ -423,10 +423,10 @@ bool TcpSocketControl::Connect(const QString& host)
             // The line protocol starts once the handshake is done.
             m_handshaking = true;
             const quint64 handshake = ++m_handshake;
-            QTimer::singleShot(RoomKey::kHandshakeTimeout, socket, [this, handshake] {
+            QTimer::singleShot(handshakeTimeout, socket, [this, handshake] {
                 if (m_handshaking && handshake == m_handshake)
                     handshakeFailed(tr("The room did not finish the handshake within %1 s.")
-                                        .arg(RoomKey::kHandshakeTimeout.count() / 1000),
+                                        .arg(double(handshakeTimeout.count()) / 1000.0),
                                     true);
             });
             tlsSocket->setSslConfiguration(RoomKey::tlsConfiguration());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/RoomKey.h"
 #include "net/SocketControl.h"
 
 #include <QElapsedTimer>
@@ -47,6 +48,8 @@ public:
     Lookup lookup;
     // A pending Connect that has not reached the peer by then has failed.
     std::chrono::milliseconds connectTimeout{10000};
+    // A private connection whose handshake is not done by then has failed.
+    std::chrono::milliseconds handshakeTimeout{RoomKey::kHandshakeTimeout};
 
     // A peer that sends nothing at all (its machine asleep, or gone from the
     // network) would otherwise keep its connection for good. A quiet

@@ -3,7 +3,7 @@
 # display; prints one table of figures next to their goals (progress goes to
 # stderr). Takes about two minutes, and four more for the floods. Benchmark names
 # as arguments run only those:
-#   queue relay chat8 room32 text longline draw board notify idle startup floodjoins floodchat
+#   queue relay chat8 room32 text longline draw board notify idle startup floodjoins floodchat private
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
