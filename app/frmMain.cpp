@@ -10,6 +10,7 @@
 #include "features/PeerText.h"
 #include "features/SaveFile.h"
 #include "features/TextPane.h"
+#include "features/WindowLayout.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -21,13 +22,6 @@
 #include <QScreen>
 
 namespace {
-
-// Places and sizes of the window are kept in twips; 15 twips make a pixel.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
-                 qRound(height / 15.0));
-}
 
 QFont tahoma(qreal points, bool bold = false)
 {

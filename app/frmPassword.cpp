@@ -1,25 +1,14 @@
 #include "app/frmPassword.h"
 
 #include "features/Fonts.h"
+#include "features/WindowLayout.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <utility>
 
 const QString frmPassword::kPrompt = QStringLiteral("This room needs a password.");
-
-namespace {
-
-// Places and sizes are kept in twips, as in the other windows; 15 make a pixel.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
-                 qRound(height / 15.0));
-}
-
-} // namespace
 
 frmPassword::frmPassword(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -36,12 +25,7 @@ void frmPassword::buildControls()
     setFixedSize(twips(0, 0, 4560, 1740).size());
     setFont(controlFont());
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
-    Image1->setScaledContents(true);
-    Image1->setGeometry(twips(-240, 0, 4845, 1830));
-    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image1 = addDialogBackground(*this);
 
     lblPrompt = new QLabel(kPrompt, this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));

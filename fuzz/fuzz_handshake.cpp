@@ -29,6 +29,7 @@
 // ClientHello) and both flights (with the key exchange) into the first corpus
 // folder as seeds, beside a plain line.
 
+#include "bench/Measure.h"
 #include "net/RoomKey.h"
 #include "net/TcpSocketControl.h"
 
@@ -56,6 +57,8 @@ using namespace tolvane;
 
 namespace {
 
+using bench::waitUntil;
+
 const QString kPassword = QStringLiteral("correct horse");
 // Ports for the host's listener and the seed relay; the first free one is used.
 constexpr qint32 kFirstPort = 43200;
@@ -69,20 +72,6 @@ constexpr int kBoundMs = 2000;
 {
     std::fprintf(stderr, "fuzz_handshake: %s\n", what);
     std::abort();
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wakeUp;
-    wakeUp.setSingleShot(true);
-    wakeUp.start(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // The host: the room key, a listening control and the slot that takes each

@@ -1,27 +1,16 @@
 #include "settings/frmPorts.h"
 
 #include "features/Fonts.h"
+#include "features/WindowLayout.h"
 #include "protocol/NumberText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <limits>
-
-namespace {
-
-// Places and sizes of the dialog are kept in twips; 15 twips make a pixel.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
-                 qRound(height / 15.0));
-}
-
-} // namespace
 
 frmPorts::frmPorts(tolvane::Settings& settings,
                    std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent,
@@ -43,12 +32,7 @@ void frmPorts::buildControls()
     setFixedSize(twips(0, 0, 4560, 3330).size());
     setFont(controlFont());
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
-    Image1->setScaledContents(true);
-    Image1->setGeometry(twips(-240, 0, 4845, 3420));
-    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image1 = addDialogBackground(*this);
 
     // Right-aligned captions that size themselves: the right edge stays put
     // beside the box, whatever width the caption takes in the font at hand.
