@@ -34,11 +34,12 @@ RoomKey::RoomKey(QObject* parent) : QObject(parent)
 {
     m_clock.start();
     connect(&m_derivation, &QFutureWatcherBase::finished, this, [this] {
-        const QByteArray key = m_derivation.result();
-        // A Host given up (or clicked again) before its key was ready.
-        if (m_hint.isEmpty() || m_derivation.property("hint").toByteArray() != m_hint)
+        // The watcher's future is always the derivation for the current hint;
+        // a Host given up before its key was ready has none, and a finish
+        // told late for an earlier Host finds the current one still running.
+        if (m_hint.isEmpty() || !m_derivation.isFinished())
             return;
-        m_hostKey = key;
+        m_hostKey = m_derivation.result();
         if (!m_hostKey.isEmpty())
             emit keyReady();
     });
@@ -102,7 +103,6 @@ void RoomKey::startHosting()
     quint32 random[4];
     QRandomGenerator::system()->fillRange(random);
     m_hint = QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
-    m_derivation.setProperty("hint", m_hint);
     m_derivation.setFuture(QtConcurrent::run(&RoomKey::derive, m_password, m_hint));
 }
 

@@ -120,6 +120,7 @@ void TcpSocketControl::releaseSocket()
         return;
     QTcpSocket* socket = m_socket;
     m_socket = nullptr;
+    m_tls = nullptr;
     closeGracefully(socket);
 }
 
@@ -179,7 +180,7 @@ void TcpSocketControl::Accept(qintptr requestId)
     adopt(incoming);
     watchLink();
     m_accepted = true;
-    if (auto* tls = qobject_cast<QSslSocket*>(incoming); tls && privateHost(roomKey)) {
+    if (QSslSocket* tls = m_tls; tls && privateHost(roomKey)) {
         m_state = sckConnecting;
         m_handshaking = true;
         const quint64 handshake = ++m_handshake;
@@ -188,8 +189,6 @@ void TcpSocketControl::Accept(qintptr requestId)
                 handshakeFailed(tr("The handshake was not done in time."), false);
         });
         connect(roomKey, &RoomKey::keyReady, tls, [this] { hostHandshakeStep(); });
-        connect(tls, &QSslSocket::preSharedKeyAuthenticationRequired, this, &TcpSocketControl::onKeyWanted);
-        connect(tls, &QSslSocket::encrypted, this, &TcpSocketControl::onEncrypted);
         // The first byte may be here already.
         QMetaObject::invokeMethod(tls, [this] { hostHandshakeStep(); }, Qt::QueuedConnection);
         if (incoming->state() != QAbstractSocket::ConnectedState)
@@ -210,6 +209,7 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     socket->setParent(this);
     socket->setReadBufferSize(kReadBufferBytes);
     m_socket = socket;
+    m_tls = qobject_cast<QSslSocket*>(socket);
     m_lost = false;
     m_handshaking = false;
     m_accepted = false;
@@ -246,8 +246,11 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     connect(socket, &QTcpSocket::bytesWritten, this, &TcpSocketControl::onTaken);
     // Encrypted, the text leaves Qt's buffer as soon as it is sealed; what
     // the operating system has not taken yet is the sealed records.
-    if (auto* tls = qobject_cast<QSslSocket*>(socket))
-        connect(tls, &QSslSocket::encryptedBytesWritten, this, &TcpSocketControl::onTaken);
+    if (m_tls) {
+        connect(m_tls, &QSslSocket::encryptedBytesWritten, this, &TcpSocketControl::onTaken);
+        connect(m_tls, &QSslSocket::preSharedKeyAuthenticationRequired, this, &TcpSocketControl::onKeyWanted);
+        connect(m_tls, &QSslSocket::encrypted, this, &TcpSocketControl::onEncrypted);
+    }
 }
 
 void TcpSocketControl::onTaken()
@@ -258,7 +261,7 @@ void TcpSocketControl::onTaken()
 
 void TcpSocketControl::hostHandshakeStep()
 {
-    auto* tls = qobject_cast<QSslSocket*>(m_socket);
+    QSslSocket* tls = m_tls;
     if (!m_handshaking || !m_accepted || !tls || tls->mode() != QSslSocket::UnencryptedMode)
         return;
     char first = 0;
@@ -320,7 +323,7 @@ void TcpSocketControl::handshakeFailed(const QString& reason, bool roomRefused)
         return;
     m_handshaking = false;
     if (m_accepted) {
-        auto* tls = qobject_cast<QSslSocket*>(m_socket);
+        QSslSocket* tls = m_tls;
         // Counted once TLS began; a copy that connected and left said nothing.
         if (roomKey && tls && tls->mode() != QSslSocket::UnencryptedMode)
             roomKey->handshakeFailed(plainAddress(tls->peerAddress()), m_keyGiven);
@@ -419,7 +422,7 @@ bool TcpSocketControl::Connect(const QString& host)
     connect(socket, &QTcpSocket::connected, this, [this, socket, attempt] {
         if (m_state != sckConnecting || attempt != m_attempt)
             return;
-        if (auto* tlsSocket = qobject_cast<QSslSocket*>(socket)) {
+        if (QSslSocket* tlsSocket = m_tls) {
             // The line protocol starts once the handshake is done.
             m_handshaking = true;
             const quint64 handshake = ++m_handshake;
@@ -437,10 +440,6 @@ bool TcpSocketControl::Connect(const QString& host)
         m_state = sckConnected;
         emit Connected();
     });
-    if (auto* tlsSocket = qobject_cast<QSslSocket*>(socket)) {
-        connect(tlsSocket, &QSslSocket::preSharedKeyAuthenticationRequired, this, &TcpSocketControl::onKeyWanted);
-        connect(tlsSocket, &QSslSocket::encrypted, this, &TcpSocketControl::onEncrypted);
-    }
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, attempt] {
         if (!m_handshaking)
             failAttempt(attempt, socket->errorString());
@@ -529,8 +528,8 @@ qint64 TcpSocketControl::unsentBytes() const
 {
     if (!m_socket)
         return 0;
-    if (auto* tls = qobject_cast<const QSslSocket*>(m_socket))
-        return tls->bytesToWrite() + tls->encryptedBytesToWrite();
+    if (m_tls)
+        return m_tls->bytesToWrite() + m_tls->encryptedBytesToWrite();
     return m_socket->bytesToWrite();
 }
 

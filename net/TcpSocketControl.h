@@ -82,6 +82,7 @@ private:
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socket = nullptr;
+    QSslSocket* m_tls = nullptr; // m_socket, when it is a private room's
     qint16 m_state = sckClosed;
     quint64 m_attempt = 0; // tells a late refusal from one of an earlier attempt
     // An established connection failed; Qt tells its close right after.
