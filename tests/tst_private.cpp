@@ -27,15 +27,25 @@ namespace {
 const QString kPassword = QStringLiteral("correct horse battery staple");
 
 // Each test case takes ports of its own, so lingering connections of one never
-// meet the next.
+// meet the next. Ports 21200 to 23999: below the range the system hands out to
+// outgoing connections (32768 and up), which could hold a port just as a room
+// needs it.
 qint32 nextPorts()
 {
-    static qint32 base = 44000;
+    static qint32 base = 21000;
     base += 200;
     return base;
 }
 
 bool hasStatus(const WireRoom& r, const QString& line) { return r.view.status.contains(line); }
+
+// Whether Host started a room; checked where it is clicked, so that a taken
+// port fails there with the status pane's reason rather than later as a timeout.
+bool startsHosting(WireRoom& r)
+{
+    r.host();
+    return r.view.lastStatus().startsWith(QLatin1String("Hosting"));
+}
 
 // A plain TCP forwarder between a member and the host that keeps every byte
 // it passes, in each direction.
@@ -259,7 +269,7 @@ void tst_Private::failuresReadAsTheirSentence()
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
     host.room->net.roomKey.setPassword(hostPassword);
     ann.room->net.roomKey.setPassword(memberPassword);
-    host.host();
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
 
     QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(), sentence, 15000);
@@ -285,7 +295,7 @@ void tst_Private::passwordAskedForJoins()
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
     host.room->net.roomKey.setPassword(kPassword);
     ann.view.passwordAnswer = kPassword;
-    host.host();
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
     QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Hal.")), 10000);
     QCOMPARE(ann.view.passwordAsks, 1);
@@ -302,7 +312,7 @@ void tst_Private::copyWithoutTlsHearsOnlyPrivateRoom()
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     host.room->net.roomKey.setPassword(kPassword);
-    host.host();
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     host.room->chat().Send(QStringLiteral("nothing for outsiders"));
 
     PlainVisitor old(quint16(ports), "[Joined] Old\r\n[Message] Old: hi\r\n");
@@ -323,7 +333,7 @@ void tst_Private::guessingIsBounded()
     qint64 now = 0;
     key.setClock([&now] { return now; });
     key.setPassword(kPassword);
-    host.host();
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     QTRY_VERIFY(key.hostKeyReady());
 
     for (int i = 0; i < RoomKey::kMaxFailures; ++i) {
@@ -386,7 +396,7 @@ void tst_Private::wireShowsOnlyTls()
     QVERIFY(tap.listen(quint16(tapPort), quint16(ports)));
     host.room->net.roomKey.setPassword(kPassword);
     ann.room->net.roomKey.setPassword(kPassword);
-    host.host();
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
     QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Halvard.")), 10000);
     ann.room->chat().Send(QStringLiteral("the quick brown fox"));
