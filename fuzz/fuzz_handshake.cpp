@@ -32,6 +32,7 @@
 #include "bench/Measure.h"
 #include "net/RoomKey.h"
 #include "net/TcpSocketControl.h"
+#include "protocol/Tags.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -282,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What the host answered, once it closed its side.
     waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, kBoundMs);
     answer += peer.readAll();
-    const QByteArray privateRoom = QByteArray(RoomKey::kPrivateRoomLine.data(), RoomKey::kPrivateRoomLine.size()) + "\r\n";
+    const QByteArray privateRoom = makeLine(TagId::PrivateRoom).toLatin1() + "\r\n";
     if (accepted() && !bytes.isEmpty() && bytes[0] != 0x16 && answer != privateRoom)
         fail("a peer without TLS was not told \"[Private Room]\" alone");
     if (!bytes.isEmpty() && bytes[0] == 0x16 && answer.contains(privateRoom))

@@ -26,8 +26,6 @@ class RoomKey : public QObject {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView kIdentity{"tolvane"};
-    // The plain line a private host answers a peer that does not speak TLS.
-    static constexpr QLatin1StringView kPrivateRoomLine{"[Private Room]"};
     // A handshake not done by then has failed.
     static constexpr std::chrono::milliseconds kHandshakeTimeout{10000};
     // Failed handshakes taken from one address within a minute; further

@@ -1,6 +1,7 @@
 #include "net/TcpSocketControl.h"
 
 #include "net/RoomKey.h"
+#include "protocol/Tags.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -272,7 +273,7 @@ void TcpSocketControl::hostHandshakeStep()
         // tells it, and nothing of the room goes out. What it sent is read
         // first, so that the close is not a reset that loses the line.
         tls->readAll();
-        tls->write(QByteArray(RoomKey::kPrivateRoomLine.data(), RoomKey::kPrivateRoomLine.size()) + "\r\n");
+        tls->write(makeLine(TagId::PrivateRoom).toLatin1() + "\r\n");
         m_handshaking = false;
         releaseSocket();
         m_state = sckClosing;
