@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <utility>
 
 const QString frmPassword::kPrompt = QStringLiteral("This room needs a password.");
@@ -27,13 +28,7 @@ void frmPassword::buildControls()
 
     Image1 = addDialogBackground(*this);
 
-    lblPrompt = new QLabel(kPrompt, this);
-    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
-    lblPrompt->setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
-    QPalette pal = lblPrompt->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    lblPrompt->setPalette(pal);
-    lblPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblPrompt = addDialogCaption(*this, "lblPrompt", kPrompt);
     lblPrompt->setGeometry(twips(120, 120, 4335, 300));
 
     txtPassword = new QLineEdit(this);
@@ -45,13 +40,7 @@ void frmPassword::buildControls()
     lblPrompt->setBuddy(txtPassword);
     txtPassword->setAccessibleName(QStringLiteral("Room Password"));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twips(1800, 1080, 1215, 495));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(twips(3240, 1080, 1215, 495));
+    std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 1080);
 
     Image1->lower();
 

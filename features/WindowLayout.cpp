@@ -1,7 +1,10 @@
 #include "features/WindowLayout.h"
 
+#include "features/Fonts.h"
+
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 
 QLabel* addDialogBackground(QWidget& dialog)
 {
@@ -13,4 +16,28 @@ QLabel* addDialogBackground(QWidget& dialog)
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     image->lower();
     return image;
+}
+
+QLabel* addDialogCaption(QWidget& dialog, const char* name, const QString& text)
+{
+    auto* caption = new QLabel(text, &dialog);
+    caption->setObjectName(QLatin1String(name));
+    caption->setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
+    QPalette pal = caption->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(pal);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return caption;
+}
+
+std::pair<QPushButton*, QPushButton*> addOkCancel(QWidget& dialog, int top)
+{
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setGeometry(twips(1800, top, 1215, 495));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setGeometry(twips(3240, top, 1215, 495));
+    return {ok, cancel};
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <limits>
+#include <tuple>
 
 frmPorts::frmPorts(tolvane::Settings& settings,
                    std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent,
@@ -37,14 +38,8 @@ void frmPorts::buildControls()
     // Right-aligned captions that size themselves: the right edge stays put
     // beside the box, whatever width the caption takes in the font at hand.
     auto label = [this](const char* name, const QString& caption, QRect place) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
+        auto* l = addDialogCaption(*this, name, caption);
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(pal);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->adjustSize();
         l->move(place.right() + 1 - l->width(), place.top());
         return l;
@@ -67,13 +62,7 @@ void frmPorts::buildControls()
     // Masked; Qt also keeps it from the clipboard and the input method's memory.
     txtRoomPassword->setEchoMode(QLineEdit::Password);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twips(1800, 2640, 1215, 495));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(twips(3240, 2640, 1215, 495));
+    std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 2640);
 
     Image1->lower();
 
