@@ -66,18 +66,24 @@ bool Connections::isConnected(int target) const
     return s && s->State() == SocketControl::sckConnected;
 }
 
-void Connections::send(int target, const QString& text)
+void Connections::send(int target, const QByteArray& line)
 {
-    // The line end is added here, where the text is copied for the socket
+    // The line end is added here, where the line is copied for the socket
     // anyway, rather than by the queue for every outlet.
     if (isConnected(target))
-        (target < 0 ? sckConnect() : sckConnection(target)).SendData(text + QLatin1StringView("\r\n"));
+        (target < 0 ? sckConnect() : sckConnection(target)).SendBytes(line + "\r\n");
 }
 
 qint64 Connections::unsentBytes(int target) const
 {
     const SocketControl* s = socketOf(target);
     return s ? s->unsentBytes() : 0;
+}
+
+qint64 Connections::takenBytes(int target) const
+{
+    const SocketControl* s = socketOf(target);
+    return s ? s->takenBytes() : 0;
 }
 
 qint64 Connections::stalledMs(int target) const

@@ -41,9 +41,10 @@ public:
 
     // The sockets as the outgoing queue sees them: -1 is the member socket.
     bool isConnected(int target) const override;
-    void send(int target, const QString& text) override;
+    void send(int target, const QByteArray& line) override;
     qint64 unsentBytes(int target) const override;
     qint64 stalledMs(int target) const override;
+    qint64 takenBytes(int target) const override;
 
 signals:
     void slotConnectionRequest(int index, qintptr requestId);

@@ -48,6 +48,9 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     connect(&net.roomKey, &RoomKey::notice, this, [this](const QString& line) { appendStatus(line); });
     answerer.isPrivate = [this] { return net.roomKey.isHostingPrivately(); };
 
+    m_openTimer.setInterval(1000);
+    connect(&m_openTimer, &QTimer::timeout, this, &Room::openHeldSources);
+
     m_quitTimer.setSingleShot(true);
     connect(&m_quitTimer, &QTimer::timeout, this, [this] {
         // A frozen host or a silent drop: end the exit as the host's close would.
@@ -227,7 +230,7 @@ Room::Source& Room::sourceOf(int source)
         // The member takes longer lines from its host than the host from members.
         it = m_sources.insert(source, Source{LineBuffer(source < 0 ? LineBuffer::kMaxLineFromHost
                                                                    : LineBuffer::kMaxLine),
-                                             {}, 0, false, {}});
+                                             {}, 0, false, 0, {}});
     }
     return *it;
 }
@@ -276,7 +279,16 @@ void Room::leaveIfDone(int source)
     leave();
 }
 
-bool Room::handleHeld(int source)
+void Room::pause(Source& s)
+{
+    if (!s.paused)
+        s.pausedAt = queue.now();
+    s.paused = true;
+    if (!m_openTimer.isActive())
+        m_openTimer.start();
+}
+
+bool Room::handleHeld(int source, bool force)
 {
     // Line by line, each handler with its relays to its end, until the source
     // is over its bound; the rest waits for its lines to drain.
@@ -284,8 +296,8 @@ bool Room::handleHeld(int source)
         const auto it = m_sources.find(source);
         if (it == m_sources.end())
             return false; // its connection ended on the way
-        if (queue.overBound(source)) {
-            it->paused = true;
+        if (!force && queue.overBound(source)) {
+            pause(*it);
             return false;
         }
         if (it->next >= it->held.size()) {
@@ -300,6 +312,55 @@ bool Room::handleHeld(int source)
         if (source < 0)
             m_heardFromHost = true;
     }
+}
+
+void Room::openHeldSources()
+{
+    bool anyPaused = false;
+    const qint64 now = queue.now();
+    const QList<int> sources = m_sources.keys();
+    for (int source : sources) {
+        auto it = m_sources.find(source);
+        if (it == m_sources.end() || !it->paused)
+            continue;
+        if (now - it->pausedAt < kOpenMs) {
+            anyPaused = true;
+            continue;
+        }
+        // What it had waiting, and one read of its socket, go on beyond its
+        // bound: the kernel sees its window open, and the sender keeps its link.
+        it->pausedAt = now;
+        if (!handleHeld(source, true))
+            continue;
+        const bool connected = source < 0 ? memberConnected() : slotConnected(source);
+        if (connected || it->leave) {
+            SocketControl& socket = source < 0 ? net.sckConnect() : net.sckConnection(source);
+            const QByteArray bytes = socket.GetData();
+            it = m_sources.find(source);
+            if (it == m_sources.end())
+                continue;
+            it->held = it->buffer.feed(bytes);
+            if (!handleHeld(source, true))
+                continue;
+        }
+        it = m_sources.find(source);
+        if (it == m_sources.end())
+            continue;
+        if (queue.overBound(source)) {
+            anyPaused = true;
+        } else {
+            it->paused = false;
+            if (connected || it->leave)
+                QMetaObject::invokeMethod(this, [this, source] {
+                    const auto again = m_sources.constFind(source);
+                    if (again != m_sources.cend() && !again->paused)
+                        readSource(source);
+                }, Qt::QueuedConnection);
+        }
+        leaveIfDone(source);
+    }
+    if (!anyPaused)
+        m_openTimer.stop();
 }
 
 void Room::onSourceDrained(int source)
@@ -325,13 +386,14 @@ void Room::onSourceDrained(int source)
 
 void Room::onTargetStalled(int target)
 {
-    // A peer that has taken nothing for long with much waiting for it is
-    // treated as gone, just as if it had closed the connection.
+    // A peer that has taken nothing for long, or is hopelessly behind, is
+    // treated as gone, just as if it had closed the connection: what it sent
+    // before is still handled.
     if (target < 0) {
         if (memberConnected())
-            m_joining->onMemberClosed();
+            peerClosed(-1, [this] { m_joining->onMemberClosed(); });
     } else if (slotConnected(target)) {
-        m_hosting->onSlotClosed(target);
+        peerClosed(target, [this, target] { m_hosting->onSlotClosed(target); });
     }
 }
 

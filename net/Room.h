@@ -149,6 +149,13 @@ public:
         const auto it = m_sources.constFind(source);
         return it != m_sources.cend() && it->paused;
     }
+    // A source held back is still read a little this often: its kernel gives
+    // up a connection whose window stays closed for its user timeout (33 s),
+    // and a paste held back on purpose must never end that way.
+    static constexpr qint64 kOpenMs = 10'000;
+    // Reads a little of every source held back for kOpenMs; runs every second
+    // while any is.
+    void openHeldSources();
 
 private:
     // What has been received from one source and not yet handled.
@@ -157,6 +164,7 @@ private:
         QStringList held;
         qsizetype next = 0;
         bool paused = false;
+        qint64 pausedAt = 0; // the queue's clock when it was last held back or opened
         // Set once the peer has closed: what runs when its lines are done.
         std::function<void()> leave;
     };
@@ -167,7 +175,8 @@ private:
 
     void readSource(int source);
     // Handles the lines held for the source; true when none is left.
-    bool handleHeld(int source);
+    bool handleHeld(int source, bool force = false);
+    void pause(Source& s);
     void onSourceDrained(int source);
     void onTargetStalled(int target);
 
@@ -176,6 +185,7 @@ private:
 
     QString m_preferencesPath;
     QTimer m_quitTimer;
+    QTimer m_openTimer;
     bool m_exited = false;
     bool m_heardFromHost = false; // the member socket has had a line since it connected
     QHash<int, Source> m_sources; // by source: slot index, -1 for the member socket

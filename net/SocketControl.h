@@ -51,12 +51,16 @@ public:
     virtual bool Connect(const QString& host) = 0;
     // Sends the text as UTF-8 on a connected socket.
     virtual void SendData(const QString& text) = 0;
+    // The same for text already in UTF-8.
+    virtual void SendBytes(const QByteArray& utf8) { SendData(QString::fromUtf8(utf8)); }
     // Everything received so far.
     virtual QByteArray GetData() = 0;
     // Bytes sent that the operating system has not taken yet, and for how long
     // (milliseconds) none of them has been taken; both 0 when none wait.
     virtual qint64 unsentBytes() const { return 0; }
     virtual qint64 stalledMs() const { return 0; }
+    // Bytes the operating system has taken to send since the connection began.
+    virtual qint64 takenBytes() const { return 0; }
 
     QString lastError() const { return m_lastError; }
     // The last failure was the room's own answer (its password, or its being

@@ -13,11 +13,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #if defined(Q_OS_UNIX)
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace tolvane {
@@ -97,8 +100,41 @@ void closeGracefully(QTcpSocket* socket)
 
 TcpSocketControl::~TcpSocketControl()
 {
+    closeSpare();
     if (m_socket)
         m_socket->abort();
+}
+
+void TcpSocketControl::closeSpare()
+{
+#if defined(Q_OS_UNIX)
+    if (m_spareFd >= 0)
+        ::close(m_spareFd);
+#endif
+    m_spareFd = -1;
+}
+
+void TcpSocketControl::salvage()
+{
+    if (!m_socket || m_tls)
+        return;
+    // Still open while Qt reports the failure: its buffer holds the oldest bytes.
+    if (m_socket->isOpen())
+        m_salvaged += m_socket->read(m_socket->bytesAvailable());
+#if defined(Q_OS_UNIX)
+    if (m_spareFd >= 0) {
+        // Everything the kernel acknowledged is still queued after a reset;
+        // bounded by the socket's receive buffer.
+        char chunk[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::recv(m_spareFd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            m_salvaged.append(chunk, qsizetype(n));
+        }
+    }
+#endif
+    closeSpare();
 }
 
 void TcpSocketControl::Close()
@@ -117,6 +153,8 @@ void TcpSocketControl::Close()
 
 void TcpSocketControl::releaseSocket()
 {
+    closeSpare();
+    m_salvaged.clear();
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
@@ -215,6 +253,20 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     m_handshaking = false;
     m_accepted = false;
     m_keyGiven = false;
+    m_taken = 0;
+    closeSpare();
+    m_salvaged.clear();
+#if defined(Q_OS_UNIX)
+    // A plain connection keeps a second descriptor, so that a failure Qt
+    // meets while writing (it then closes its own at once) does not take
+    // what the peer sent before it with it.
+    if (!m_tls && socket->socketDescriptor() >= 0)
+        m_spareFd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+#endif
+    connect(socket, &QIODevice::aboutToClose, this, [this, socket] {
+        if (m_socket == socket && m_state == sckConnected)
+            salvage();
+    });
     connect(socket, &QTcpSocket::readyRead, this, [this] {
         if (!m_handshaking)
             emit DataArrival();
@@ -235,6 +287,8 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
                         handshakeFailed(socket->errorString(), false);
                     return;
                 }
+                if (m_state == sckConnected && m_socket == socket)
+                    salvage();
                 // The peer's close (or its reset) comes as RemoteHostClosedError
                 // and is no loss. Any other error on an established connection
                 // (the peer stopped answering, no route to it) ends it.
@@ -244,7 +298,11 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
                     m_lostTo = socket->errorString();
                 }
             });
-    connect(socket, &QTcpSocket::bytesWritten, this, &TcpSocketControl::onTaken);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+        // Encrypted, these are the text's bytes taken for sealing; the link
+        // carried the records counted below.
+        onTaken(m_tls ? 0 : bytes);
+    });
     // Encrypted, the text leaves Qt's buffer as soon as it is sealed; what
     // the operating system has not taken yet is the sealed records.
     if (m_tls) {
@@ -254,8 +312,9 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     }
 }
 
-void TcpSocketControl::onTaken()
+void TcpSocketControl::onTaken(qint64 bytes)
 {
+    m_taken += bytes;
     m_lastTaken.start();
     emit BytesTaken();
 }
@@ -518,11 +577,16 @@ void TcpSocketControl::failAttempt(quint64 attempt, const QString& reason)
 
 void TcpSocketControl::SendData(const QString& text)
 {
+    SendBytes(text.toUtf8());
+}
+
+void TcpSocketControl::SendBytes(const QByteArray& utf8)
+{
     if (!m_socket || m_state != sckConnected)
         return;
-    if (m_socket->bytesToWrite() == 0)
+    if (unsentBytes() == 0)
         m_lastTaken.start();
-    m_socket->write(text.toUtf8());
+    m_socket->write(utf8);
 }
 
 qint64 TcpSocketControl::unsentBytes() const
@@ -541,7 +605,10 @@ qint64 TcpSocketControl::stalledMs() const
 
 QByteArray TcpSocketControl::GetData()
 {
-    return m_socket && !m_handshaking ? m_socket->readAll() : QByteArray();
+    QByteArray data = std::exchange(m_salvaged, {});
+    if (m_socket && !m_handshaking && m_socket->isOpen())
+        data += m_socket->readAll();
+    return data;
 }
 
 } // namespace tolvane

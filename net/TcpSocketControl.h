@@ -32,9 +32,11 @@ public:
     void Accept(qintptr requestId) override;
     bool Connect(const QString& host) override;
     void SendData(const QString& text) override;
+    void SendBytes(const QByteArray& utf8) override;
     QByteArray GetData() override;
     qint64 unsentBytes() const override;
     qint64 stalledMs() const override;
+    qint64 takenBytes() const override { return m_taken; }
 
     // At most this much received is held in the socket: a room that does not
     // read a peer for a while leaves the rest to TCP, which makes it wait.
@@ -56,11 +58,13 @@ public:
     // connection is probed after kKeepAliveIdle, kKeepAliveCount times
     // kKeepAliveInterval apart; data the peer leaves unacknowledged for
     // kUnackedTimeout ends it as well (and bounds the probing too). Either
-    // way a dead link is lost about 30 s after the peer was last heard.
-    static constexpr std::chrono::seconds kKeepAliveIdle{15};
+    // way a dead link is lost about 33 s after the peer was last heard: past
+    // the 25 s of silence a room forgives (TCP's last retransmission in that
+    // time comes at about 25.4 s), within the 35 s in which it is noticed.
+    static constexpr std::chrono::seconds kKeepAliveIdle{18};
     static constexpr std::chrono::seconds kKeepAliveInterval{5};
     static constexpr int kKeepAliveCount = 3;
-    static constexpr std::chrono::milliseconds kUnackedTimeout{30000};
+    static constexpr std::chrono::milliseconds kUnackedTimeout{33000};
 
 private:
     void dialAddress(const QString& address, quint64 attempt);
@@ -78,7 +82,12 @@ private:
     // A private connection failed before it was made; a member's attempt
     // fails with the reason, a host's connection closes.
     void handshakeFailed(const QString& reason, bool roomRefused);
-    void onTaken();
+    void onTaken(qint64 bytes);
+    // What the peer sent before the connection failed, taken before Qt drops
+    // it: Qt's own buffer, then what the kernel still holds (through a second
+    // descriptor, since Qt closes its own on a failed write).
+    void salvage();
+    void closeSpare();
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socket = nullptr;
@@ -89,6 +98,9 @@ private:
     bool m_lost = false;
     QString m_lostTo;
     QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
+    qint64 m_taken = 0;        // bytes it took since the connection began
+    int m_spareFd = -1;        // a duplicate of a plain connection's descriptor
+    QByteArray m_salvaged;     // received before a failure, not yet read
     // A private connection whose handshake is under way: State() is still
     // sckConnecting, and nothing it receives is data yet.
     bool m_handshaking = false;

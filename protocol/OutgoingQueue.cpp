@@ -2,6 +2,9 @@
 
 #include "protocol/NumberText.h"
 
+#include <QElapsedTimer>
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <optional>
 
@@ -25,22 +28,33 @@ std::optional<int> targetKey(const QString& t)
     return *k;
 }
 
-qint64 charsOf(const QString& text) { return text.size() + 2; }
 
 } // namespace
 
 OutgoingQueue::OutgoingQueue(Outlet& outlet, QObject* parent) : QObject(parent), m_outlet(outlet)
 {
     connect(&m_timer, &Ticker::tick, this, &OutgoingQueue::onTick);
-    m_stallWatch.setInterval(1000);
-    connect(&m_stallWatch, &QTimer::timeout, this, &OutgoingQueue::checkStalled);
+    m_linkWatch.setInterval(int(kCheckMs));
+    connect(&m_linkWatch, &QTimer::timeout, this, &OutgoingQueue::checkLinks);
 }
 
 OutgoingQueue::~OutgoingQueue() = default;
 
+qint64 OutgoingQueue::now() const
+{
+    if (clock)
+        return clock();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
 void OutgoingQueue::append(const QString& text, const QString& target)
 {
-    add(Entry{text, m_nextOrder++, m_charging}, target, false);
+    add(text, target, false, m_nextOrder++);
 }
 
 void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
@@ -49,37 +63,51 @@ void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
         append(text, target);
         return;
     }
-    add(Entry{text, --m_frontOrder, m_charging}, target, true);
+    add(text, target, true, --m_frontOrder);
 }
 
-void OutgoingQueue::add(Entry entry, const QString& target, bool atFront)
+std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString& text)
+{
+    // The same text for one target after another (a relay, a roster row for
+    // every newcomer) is converted and held once.
+    if (auto last = m_lastLine.lock(); last && text.size() == m_lastText.size()
+        && (text.constData() == m_lastText.constData() || text == m_lastText))
+        return last;
+    auto line = std::make_shared<const Line>(text.toUtf8(), m_heldBytes);
+    m_lastText = text;
+    m_lastLine = line;
+    return line;
+}
+
+void OutgoingQueue::add(const QString& text, const QString& target, bool atFront, qint64 order)
 {
     ++m_size;
+    Entry entry{lineFor(text), order, m_charging};
     const std::optional<int> key = targetKey(target);
     if (!key) {
+        entry.account = 0;
         m_unknown.emplace_back(target, std::move(entry));
         wake();
         return;
     }
-    const qint64 chars = charsOf(entry.text);
+    const qint64 bytes = entry.line->bytes.size() + 2;
     // An account that is gone (its source left, its lines sent) is not made
-    // anew: the lines of a leaving are charged to nobody.
+    // anew: the lines of a leaving are charged to nobody. Nor are the lines
+    // for a slow reader: they are its own backlog.
     const auto acc = entry.account != 0 ? m_accounts.find(entry.account) : m_accounts.end();
-    if (acc == m_accounts.end())
+    const auto link = m_links.find(*key);
+    if (acc == m_accounts.end() || (link != m_links.end() && link->second.slow)) {
         entry.account = 0;
-    if (entry.account != 0) {
-        Account& a = acc->second;
-        a.total.lines += 1;
-        a.total.chars += chars;
-        Count& c = a.byTarget[*key];
-        c.lines += 1;
-        c.chars += chars;
+    } else {
+        acc->second.total.lines += 1;
+        acc->second.total.bytes += bytes;
     }
+    m_links.try_emplace(*key);
     auto [it, created] = m_buckets.try_emplace(*key);
     Bucket& b = it->second;
     if (created)
         b.name = target;
-    b.chars += chars;
+    b.bytes += bytes;
     if (atFront) {
         b.lines.push_front(std::move(entry));
         removeFromRing(*key);
@@ -89,69 +117,64 @@ void OutgoingQueue::add(Entry entry, const QString& target, bool atFront)
         if (created)
             m_ring.push_back(*key);
     }
-    giveUpIfHopeless(*key, b);
     wake();
 }
 
-void OutgoingQueue::markBehind(int key, Bucket& b)
-{
-    m_full.insert(key);
-    if (!m_stallWatch.isActive())
-        m_stallWatch.start();
-    if (b.behind)
-        return;
-    b.behind = true;
-    giveUpIfHopeless(key, b);
-    // Its lines no longer count: a source may be back under its bound.
-    tellDrained();
-}
-
-void OutgoingQueue::giveUpIfHopeless(int key, Bucket& b)
-{
-    if (key < 0 || !b.behind || b.givenUp || b.chars <= kBehindChars)
-        return;
-    b.givenUp = true;
-    // Told from the event loop, not from inside the handler that queued the line.
-    // Its connection may have ended by then, and another may have taken the slot.
-    QMetaObject::invokeMethod(
-        this,
-        [this, key] {
-            const auto it = m_buckets.find(key);
-            if (it != m_buckets.end() && it->second.givenUp)
-                emit targetStalled(key);
-        },
-        Qt::QueuedConnection);
-}
-
-bool OutgoingQueue::isBehind(const QString& target) const
-{
-    const std::optional<int> key = targetKey(target);
-    if (!key)
-        return false;
-    const auto it = m_buckets.find(*key);
-    return it != m_buckets.end() && it->second.behind;
-}
-
-void OutgoingQueue::release(const Entry& entry, int target)
+void OutgoingQueue::release(Entry& entry)
 {
     if (entry.account == 0)
         return;
     const auto it = m_accounts.find(entry.account);
+    entry.account = 0;
     if (it == m_accounts.end())
         return;
     Account& a = it->second;
-    const qint64 chars = charsOf(entry.text);
     a.total.lines -= 1;
-    a.total.chars -= chars;
-    const auto t = a.byTarget.find(target);
-    if (t != a.byTarget.end()) {
-        t->second.lines -= 1;
-        t->second.chars -= chars;
-        if (t->second.lines == 0)
-            a.byTarget.erase(t);
-    }
+    a.total.bytes -= entry.line->bytes.size() + 2;
     if (a.total.lines == 0 && !a.current)
         m_accounts.erase(it);
+}
+
+void OutgoingQueue::markSlow(int key)
+{
+    Link& link = m_links[key];
+    if (link.slow)
+        return;
+    link.slow = true;
+    // Its backlog is its own from now on: a source may be back within its window.
+    const auto b = m_buckets.find(key);
+    if (b != m_buckets.end()) {
+        for (Entry& e : b->second.lines)
+            release(e);
+    }
+    tellDrained();
+}
+
+bool OutgoingQueue::isSlow(const QString& target) const
+{
+    const std::optional<int> key = targetKey(target);
+    if (!key)
+        return false;
+    const auto it = m_links.find(*key);
+    return it != m_links.end() && it->second.slow;
+}
+
+void OutgoingQueue::giveUp(int key)
+{
+    Link& link = m_links[key];
+    if (link.givenUp)
+        return;
+    link.givenUp = true;
+    // Told from the event loop, not from inside the look that found it. Its
+    // connection may have ended by then, and another may have taken the slot.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key] {
+            const auto it = m_links.find(key);
+            if (it != m_links.end() && it->second.givenUp)
+                emit targetStalled(key);
+        },
+        Qt::QueuedConnection);
 }
 
 void OutgoingQueue::removeFromRing(int key)
@@ -164,14 +187,12 @@ void OutgoingQueue::removeFromRing(int key)
 void OutgoingQueue::clear()
 {
     m_buckets.clear();
+    m_links.clear();
     m_ring.clear();
     m_unknown.clear();
-    m_full.clear();
     m_size = 0;
-    for (auto& [id, a] : m_accounts) {
+    for (auto& [id, a] : m_accounts)
         a.total = {};
-        a.byTarget.clear();
-    }
     std::erase_if(m_accounts, [](const auto& kv) { return !kv.second.current; });
     tellDrained();
 }
@@ -184,15 +205,15 @@ void OutgoingQueue::dropTarget(const QString& target)
         m_size -= qint64(gone);
         return;
     }
+    m_links.erase(*key);
     const auto it = m_buckets.find(*key);
     if (it == m_buckets.end())
         return;
-    for (const Entry& e : it->second.lines)
-        release(e, *key);
+    for (Entry& e : it->second.lines)
+        release(e);
     m_size -= qint64(it->second.lines.size());
     m_buckets.erase(it);
     removeFromRing(*key);
-    m_full.erase(*key);
     tellDrained();
 }
 
@@ -202,7 +223,14 @@ qint64 OutgoingQueue::waitingChars(const QString& target) const
     if (!key)
         return 0;
     const auto it = m_buckets.find(*key);
-    return it == m_buckets.end() ? 0 : it->second.chars;
+    return it == m_buckets.end() ? 0 : it->second.bytes;
+}
+
+qint64 OutgoingQueue::backlog(int key) const
+{
+    const auto it = m_buckets.find(key);
+    return (it == m_buckets.end() ? 0 : it->second.bytes)
+        + (m_outlet.isConnected(key) ? m_outlet.unsentBytes(key) : 0);
 }
 
 QList<std::pair<QString, QString>> OutgoingQueue::entries() const
@@ -210,10 +238,10 @@ QList<std::pair<QString, QString>> OutgoingQueue::entries() const
     std::vector<std::pair<qint64, std::pair<QString, QString>>> all;
     for (const auto& [key, b] : m_buckets) {
         for (const Entry& e : b.lines)
-            all.push_back({e.order, {e.text, b.name}});
+            all.push_back({e.order, {QString::fromUtf8(e.line->bytes), b.name}});
     }
     for (const auto& [name, e] : m_unknown)
-        all.push_back({e.order, {e.text, name}});
+        all.push_back({e.order, {QString::fromUtf8(e.line->bytes), name}});
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<std::pair<QString, QString>> out;
@@ -254,29 +282,13 @@ void OutgoingQueue::forgetSource(int source)
     m_current.erase(it);
 }
 
-OutgoingQueue::Count OutgoingQueue::effective(const Account& a) const
-{
-    Count c = a.total;
-    if (c.lines <= kSourceLines / 2 && c.chars <= kSourceChars / 2)
-        return c;
-    for (const auto& [target, tc] : a.byTarget) {
-        const auto b = m_buckets.find(target);
-        if (b != m_buckets.end() && b->second.behind) {
-            c.lines -= tc.lines;
-            c.chars -= tc.chars;
-        }
-    }
-    return c;
-}
-
 bool OutgoingQueue::overBound(int source)
 {
     const auto it = m_current.find(source);
     if (it == m_current.end())
         return false;
-    Account& a = m_accounts[*it];
-    const Count c = effective(a);
-    if (c.lines <= kSourceLines && c.chars <= kSourceChars)
+    const Count& c = m_accounts[*it].total;
+    if (c.lines <= kSourceLines && c.bytes <= kSourceBytes)
         return false;
     m_watched.insert(*it);
     return true;
@@ -293,8 +305,8 @@ void OutgoingQueue::tellDrained()
             id = m_watched.erase(id);
             continue;
         }
-        const Count c = effective(a->second);
-        if (c.lines <= kSourceLines / 2 && c.chars <= kSourceChars / 2) {
+        const Count& c = a->second.total;
+        if (c.lines <= kSourceLines / 2 && c.bytes <= kSourceBytes / 2) {
             drained.append(a->second.source);
             id = m_watched.erase(id);
         } else {
@@ -311,11 +323,18 @@ void OutgoingQueue::wake()
         m_idleTicks = 0;
         m_timer.start();
     }
+    if (!m_links.empty() && !m_linkWatch.isActive())
+        m_linkWatch.start();
 }
 
-void OutgoingQueue::onTick()
+void OutgoingQueue::onTick(int ticks)
 {
-    if (sendStep())
+    // Ticks the event loop missed are made up, so a busy window still sends
+    // a line a millisecond; a long hold-up is not made up in one burst.
+    bool sent = false;
+    for (int n = std::min(ticks, kMaxCatchUp); n > 0 && sendStep(); --n)
+        sent = true;
+    if (sent)
         m_idleTicks = 0;
     else if (++m_idleTicks >= kIdleTicks)
         m_timer.stop();
@@ -323,62 +342,97 @@ void OutgoingQueue::onTick()
 
 bool OutgoingQueue::sendStep()
 {
-    bool busy = false;
     for (size_t n = m_ring.size(); n > 0; --n) {
         const int key = m_ring.front();
         m_ring.pop_front();
         m_ring.push_back(key);
-        if (!m_outlet.isConnected(key))
+        if (!m_outlet.isConnected(key) || m_outlet.unsentBytes(key) > kBusyBytes)
             continue;
         const auto it = m_buckets.find(key);
         Bucket& b = it->second;
-        if (m_outlet.unsentBytes(key) > kBusyBytes) {
-            busy = true;
-            markBehind(key, b);
-            continue;
-        }
         Entry e = std::move(b.lines.front());
         b.lines.pop_front();
-        b.chars -= charsOf(e.text);
+        b.bytes -= e.line->bytes.size() + 2;
         const QString name = b.name;
         if (b.lines.empty()) {
             m_buckets.erase(it);
             m_ring.pop_back();
         }
         --m_size;
-        release(e, key);
-        m_outlet.send(key, e.text);
-        emit lineSent(name, e.text);
+        release(e);
+        m_outlet.send(key, e.line->bytes);
+        if (isSignalConnected(QMetaMethod::fromSignal(&OutgoingQueue::lineSent)))
+            emit lineSent(name, QString::fromUtf8(e.line->bytes));
         tellDrained();
         return true;
-    }
-    if (busy) {
-        // A full socket may be the only thing a waiting source is waiting for.
-        tellDrained();
     }
     return false;
 }
 
-void OutgoingQueue::checkStalled()
+void OutgoingQueue::checkLinks()
 {
-    QList<int> stalled;
-    for (auto it = m_full.begin(); it != m_full.end();) {
-        const int key = *it;
-        const qint64 unsent = m_outlet.isConnected(key) ? m_outlet.unsentBytes(key) : 0;
-        if (unsent <= kBusyBytes) {
-            it = m_full.erase(it);
+    QList<int> gone;
+    bool leaving = false; // a member already given up frees its lines soon
+    int largestSlow = -1;
+    qint64 largest = 0;
+    for (auto it = m_links.begin(); it != m_links.end();) {
+        const int key = it->first;
+        Link& link = it->second;
+        const bool connected = m_outlet.isConnected(key);
+        const qint64 unsent = connected ? m_outlet.unsentBytes(key) : 0;
+        const bool waiting = m_buckets.count(key) != 0;
+        if (!waiting && unsent == 0) {
+            // Caught up: nothing of its own left; judged afresh next time.
+            it = m_links.erase(it);
             continue;
         }
         ++it;
-        const auto b = m_buckets.find(key);
-        const qint64 waiting = unsent + (b == m_buckets.end() ? 0 : b->second.chars);
-        if (m_outlet.stalledMs(key) >= kNonReaderMs && (key >= 0 || waiting > kBehindChars))
-            stalled.append(key);
+        if (!connected)
+            continue;
+        const qint64 taken = m_outlet.takenBytes(key);
+        const int slot = link.seen % Link::kSamples;
+        link.took[size_t(slot)] = link.seen == 0 ? 0 : std::max<qint64>(0, taken - link.taken);
+        link.blocked[size_t(slot)] = unsent > 0;
+        link.taken = taken;
+        ++link.seen;
+        if (!link.slow && link.seen > Link::kSamples) {
+            qint64 took = 0;
+            bool blocked = true;
+            for (int i = 0; i < Link::kSamples; ++i) {
+                took += link.took[size_t(i)];
+                blocked = blocked && link.blocked[size_t(i)];
+            }
+            // Bytes sat in its socket at every look, and its link carried
+            // less than a slow one would meanwhile.
+            if (blocked && took < kSlowBytes)
+                markSlow(key);
+        }
+        if (link.givenUp) {
+            leaving = true;
+            continue;
+        }
+        if (m_outlet.stalledMs(key) >= kDeadMs) {
+            gone.append(key);
+            continue;
+        }
+        if (key >= 0 && link.slow) {
+            const qint64 b = backlog(key);
+            if (b > kGiveUpBytes)
+                gone.append(key);
+            else if (b > largest) {
+                largest = b;
+                largestSlow = key;
+            }
+        }
     }
-    if (m_full.empty())
-        m_stallWatch.stop();
-    for (int key : std::as_const(stalled))
-        emit targetStalled(key);
+    // The host's own member socket is never given up for what waits: the
+    // user's own paste waits for a host that holds it back on purpose.
+    if (m_heldBytes > kMemoryBytes && largestSlow >= 0 && !leaving && gone.isEmpty())
+        gone.append(largestSlow);
+    if (m_links.empty())
+        m_linkWatch.stop();
+    for (int key : std::as_const(gone))
+        giveUp(key);
 }
 
 } // namespace tolvane

@@ -3,13 +3,17 @@
 #include "protocol/Outlet.h"
 #include "protocol/Ticker.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
+#include <array>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -17,39 +21,56 @@
 namespace tolvane {
 
 // Every line the program sends waits here with the name of its target socket.
-// Each tick of a 1 ms timer sends at most one line. The targets take turns:
-// every target with a line it can take gets one before any gets a second, so a
-// long backlog for one connection does not hold up the others; each target's
-// lines leave in the order they were queued. A target whose socket still holds
-// more than kBusyBytes unsent is passed over until its peer takes them.
+// Each tick of a 1 ms timer sends at most one line; ticks the event loop was
+// too busy to take are made up, a few at a time, so the rate stays one line a
+// millisecond. The targets take turns, and each target's lines leave in the
+// order they were queued.
 //
-// The lines queued while a received line is handled are counted against its
-// source (the slot it came from). The room stops reading a source that is over
-// its bound and reads it again once the queue says its lines have drained.
-//
-// A peer that falls behind (its socket found full) carries its backlog alone:
-// the lines waiting for it stop counting against their sources until it has
-// caught up, so a slow reader never paces the others. A member that falls
-// hopelessly behind (more than kBehindChars waiting) is given up, as is a peer
-// that has taken nothing for kNonReaderMs while its socket was full.
-//
-// The timer rests once nothing could be sent for kIdleTicks ticks and wakes
-// when a line is queued, a socket connects or a socket's peer takes bytes.
+// Flow control follows one model (docs/flow.md); every constant below is
+// derived there from its invariants:
+//  - the lines queued while a received line is handled are charged to its
+//    source; a source with more than its window charged is not read until
+//    half of it has drained, so TCP makes a pasting peer wait;
+//  - a reader is judged by what its link takes over time: one that has had
+//    bytes waiting in its socket for kJudgeMs and took less than kSlowBytes
+//    meanwhile is slow, and its lines stop counting against their sources
+//    until it has caught up, so it never paces the others;
+//  - a slow member with more than kGiveUpBytes waiting, or any peer that has
+//    taken nothing for kDeadMs while bytes wait for it, is given up; so is the
+//    slow member with most waiting when all waiting lines pass kMemoryBytes.
 class OutgoingQueue : public QObject {
     Q_OBJECT
 public:
-    // A socket holding more unsent bytes than this is passed over.
+    // The slowest link the room keeps up with, bytes a second.
+    static constexpr qint64 kMinRate = 1'000'000;
+    // How late a flood may make another member's line on such a link.
+    static constexpr qint64 kLateMs = 250;
+    // A source's window: what its lines may have waiting for readers that keep
+    // up. As bytes, what a kMinRate link takes in kLateMs; as lines, the ticks
+    // that fit in half of kLateMs (a line from elsewhere takes turns with them).
+    static constexpr qint64 kSourceBytes = kMinRate * kLateMs / 1000;
+    static constexpr qint64 kSourceLines = kLateMs / 2;
+    // A socket holding more unsent bytes than this is passed over: more in
+    // Qt's buffer adds delay, never speed (the kernel holds a window's worth).
     static constexpr qint64 kBusyBytes = 32 * 1024;
-    // A source is over its bound with more lines, or more characters, than
-    // these waiting because of it; it may be read again at half of each.
-    static constexpr qint64 kSourceLines = 128;
-    static constexpr qint64 kSourceChars = 1024 * 1024;
-    // A member (slot) that is behind with more than this waiting is given up.
-    static constexpr qint64 kBehindChars = 4 * 1024 * 1024;
-    // A peer whose socket has been full this long without taking a byte is
-    // given up; the host (seen from a member) only with kBehindChars waiting
-    // too, since a host holds back a member that sends faster than the room.
-    static constexpr qint64 kNonReaderMs = 10000;
+    // Links are looked at this often while anything waits, and judged over
+    // kJudgeMs: taking less than half of kMinRate then is slow.
+    static constexpr qint64 kCheckMs = 100;
+    static constexpr qint64 kJudgeMs = 500;
+    static constexpr qint64 kSlowBytes = kMinRate / 2 * kJudgeMs / 1000;
+    // The longest silence forgiven, and the time after which a peer that has
+    // taken nothing while bytes waited for it is given up: past the silence,
+    // and within the 35 s in which a dead link is noticed.
+    static constexpr qint64 kSilenceMs = 25'000;
+    static constexpr qint64 kDeadMs = 30'000;
+    // Memory for waiting lines (each held once, however many targets wait for
+    // it) and what a slow member may have waiting: a 32 MB paste with a
+    // silence's traffic besides, leaving room for every source's window and
+    // every socket's buffer within kMemoryBytes.
+    static constexpr qint64 kMemoryBytes = 64'000'000;
+    static constexpr qint64 kGiveUpBytes = 48'000'000;
+    // Ticks made up at most in one go after the event loop was held up.
+    static constexpr int kMaxCatchUp = 16;
     // Ticks with nothing to send before the timer rests. Resting at once
     // would put every line that arrives just after an idle tick a whole tick
     // late, and a relay would fall short of one line a millisecond.
@@ -74,20 +95,22 @@ public:
 
     int size() const { return int(m_size); }
     bool isEmpty() const { return m_size == 0; }
-    // Characters of the lines waiting for one target, line ends included.
+    // Bytes (UTF-8, line ends included) of the lines waiting for one target.
     qint64 waitingChars(const QString& target) const;
+    // Bytes of every waiting line, each counted once.
+    qint64 heldBytes() const { return m_heldBytes; }
     // The waiting lines as (text, target), in the order they were queued.
     QList<std::pair<QString, QString>> entries() const;
 
     // The lines appended from now on are counted against this source (a slot
     // index, -1 for the member socket, kNoSource for none).
     void chargeTo(int source);
-    // True when the source has more waiting than its bound; sourceDrained
-    // follows once it is back at half. Lines waiting for a peer that is
-    // behind do not count.
+    // True when the source has more waiting than its window; sourceDrained
+    // follows once it is back at half. Lines waiting for a slow reader do
+    // not count.
     bool overBound(int source);
-    // The target's peer fell behind and has not caught up since.
-    bool isBehind(const QString& target) const;
+    // The target's reader was found slow and has not caught up since.
+    bool isSlow(const QString& target) const;
     // The source's connection ended: what it still has waiting drains, but no
     // longer counts against whoever comes next on that slot.
     void forgetSource(int source);
@@ -99,14 +122,18 @@ public:
     bool timerActive() const { return m_timer.isActive(); }
     // Sources and former sources with a count kept, for tests that look for leaks.
     int accountCount() const { return int(m_accounts.size()); }
-    // Gives up the peers that have taken nothing for kNonReaderMs with their
-    // socket full. Runs every second while any socket is full, busy or not.
-    void checkStalled();
+    // Judges every link with bytes waiting and gives up those the model gives
+    // up. Runs every kCheckMs while anything waits.
+    void checkLinks();
+
+    // Milliseconds on a steady clock; tests and simulations set their own.
+    std::function<qint64()> clock;
+    qint64 now() const;
 
 signals:
     // A line left, for benchmarks and tests that watch the traffic.
     void lineSent(const QString& target, const QString& text);
-    // A source that was over its bound may be read again.
+    // A source that was over its window may be read again.
     void sourceDrained(int source);
     // The target's peer has stopped reading, or is hopelessly behind: treat
     // it as gone.
@@ -115,53 +142,74 @@ signals:
 private:
     struct Count {
         qint64 lines = 0;
-        qint64 chars = 0;
+        qint64 bytes = 0;
     };
     struct Account {
         int source = kNoSource;
         bool current = true; // the source's connection has not ended
         Count total;
-        std::unordered_map<int, Count> byTarget;
+    };
+    // One line's bytes, shared by every target it waits for.
+    struct Line {
+        Line(QByteArray b, qint64& held) : bytes(std::move(b)), heldBytes(held) { heldBytes += bytes.size() + 2; }
+        ~Line() { heldBytes -= bytes.size() + 2; }
+        Line(const Line&) = delete;
+        Line& operator=(const Line&) = delete;
+        QByteArray bytes;
+        qint64& heldBytes;
     };
     struct Entry {
-        QString text;
+        std::shared_ptr<const Line> line;
         qint64 order = 0;
         quint64 account = 0; // 0: charged to nobody
     };
     struct Bucket {
         QString name;
         std::deque<Entry> lines;
-        qint64 chars = 0;
-        bool behind = false;   // found full since it last had nothing waiting
+        qint64 bytes = 0;
+    };
+    // What the queue knows of one target's link.
+    struct Link {
+        static constexpr int kSamples = int(kJudgeMs / kCheckMs);
+        qint64 taken = 0;      // the socket's count of bytes taken, at the last look
+        std::array<qint64, kSamples> took{};
+        std::array<bool, kSamples> blocked{};
+        int seen = 0;          // looks since the link was last cleared
+        bool slow = false;
         bool givenUp = false;  // targetStalled is on its way
     };
 
-    void onTick();
-    void add(Entry entry, const QString& target, bool atFront);
-    void release(const Entry& entry, int target);
-    Count effective(const Account& account) const;
-    // The target's socket was found full: its backlog is its own from now on.
-    void markBehind(int key, Bucket& b);
-    void giveUpIfHopeless(int key, Bucket& b);
+    void onTick(int ticks);
+    void add(const QString& text, const QString& target, bool atFront, qint64 order);
+    void release(Entry& entry);
+    void markSlow(int key);
+    void giveUp(int key);
     void tellDrained();
     void removeFromRing(int key);
+    bool sendOne();
+    std::shared_ptr<const Line> lineFor(const QString& text);
+    qint64 backlog(int key) const;
 
     Outlet& m_outlet;
+    qint64 m_heldBytes = 0; // before the buckets: their lines count down on it
     std::map<int, Bucket> m_buckets; // by target: -1 member socket, k slot k
-    std::deque<int> m_ring;           // targets with lines, in the order they are served
+    std::map<int, Link> m_links;     // targets with lines or unsent bytes
+    std::deque<int> m_ring;          // targets with lines, in the order they are served
     std::deque<std::pair<QString, Entry>> m_unknown; // names that name no socket: they wait
     std::unordered_map<quint64, Account> m_accounts;
     QHash<int, quint64> m_current; // source -> its account
-    QSet<quint64> m_watched;        // accounts found over their bound
+    QSet<quint64> m_watched;        // accounts found over their window
+    // The text last appended, and its bytes: a relay appends one text for many targets.
+    QString m_lastText;
+    std::weak_ptr<const Line> m_lastLine;
     quint64 m_nextAccount = 1;
     quint64 m_charging = 0;
     qint64 m_size = 0;
     qint64 m_nextOrder = 0;
     qint64 m_frontOrder = 0;
     int m_idleTicks = 0;
-    std::set<int> m_full; // targets found with a full socket, for the stall watch
     Ticker m_timer;
-    QTimer m_stallWatch;
+    QTimer m_linkWatch;
 };
 
 } // namespace tolvane

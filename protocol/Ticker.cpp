@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #ifdef Q_OS_LINUX
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -22,7 +24,7 @@ Ticker::Ticker(QObject* parent) : QObject(parent)
 #endif
     m_timer.setInterval(1);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &Ticker::tick);
+    connect(&m_timer, &QTimer::timeout, this, &Ticker::onTimer);
 }
 
 Ticker::~Ticker()
@@ -47,6 +49,7 @@ void Ticker::start()
         return;
     }
 #endif
+    m_since.start();
     m_timer.start();
 }
 
@@ -70,12 +73,18 @@ void Ticker::onReadable()
 {
 #ifdef Q_OS_LINUX
     std::uint64_t expirations = 0;
-    // Reading clears the count; however many ticks passed, one is told.
+    // Reading clears the count: the ticks since the last read.
     if (::read(m_fd, &expirations, sizeof expirations) != sizeof expirations || expirations == 0)
         return;
     if (m_active)
-        emit tick();
+        emit tick(int(std::min<std::uint64_t>(expirations, 1000)));
 #endif
+}
+
+void Ticker::onTimer()
+{
+    const qint64 ms = m_since.restart();
+    emit tick(int(std::clamp<qint64>(ms, 1, 1000)));
 }
 
 } // namespace tolvane

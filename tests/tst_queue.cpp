@@ -37,6 +37,18 @@ struct Fixture {
 QString slotTarget(int i) { return Connections::slotTarget(i); }
 const QString kMember = QStringLiteral("sckConnect");
 
+// Looks at slot 1's link once a tick of the watch, the link taking `took`
+// bytes between looks and holding `unsent` in the socket.
+void look(Fixture& f, int slot, qint64 took, qint64 unsent, int looks = 1)
+{
+    for (int i = 0; i < looks; ++i) {
+        f.slot(slot).taken += took;
+        f.slot(slot).unsent = unsent;
+        f.queue.checkLinks();
+    }
+}
+
+
 } // namespace
 
 class TestQueue : public QObject {
@@ -63,11 +75,12 @@ private slots:
     void targetsTakeTurns();
     void fullSocketIsPassedOver();
     void sourceOverItsBound();
-    void slowPeerCarriesItsOwnBacklog();
-    void hopelesslyBehindMemberIsGivenUp_data();
-    void hopelesslyBehindMemberIsGivenUp();
-    void nonReaderIsGivenUp_data();
-    void nonReaderIsGivenUp();
+    void readerJudgedOverTime_data();
+    void readerJudgedOverTime();
+    void slowReaderCarriesItsOwnBacklog();
+    void givingUp_data();
+    void givingUp();
+    void linesHeldOnceWithinMemory();
     void stallIsFoundWhileOthersAreServed();
     void leavingLeavesNoAccount();
 };
@@ -425,28 +438,67 @@ void TestQueue::sourceOverItsBound()
     QCOMPARE(drained.count(), 1);
 }
 
-void TestQueue::slowPeerCarriesItsOwnBacklog()
+void TestQueue::readerJudgedOverTime_data()
+{
+    QTest::addColumn<qint64>("tookPerLook");
+    QTest::addColumn<QList<bool>>("blocked");
+    QTest::addColumn<bool>("slow");
+    const qint64 perLook = OutgoingQueue::kMinRate * OutgoingQueue::kCheckMs / 1000;
+    const QList<bool> always(8, true);
+    // A single 1 MiB line sits in a 1 MB/s link's socket for a second: its
+    // level says full, its pace says fine.
+    QTest::newRow("1 MB/s link, big line waiting") << perLook << always << false;
+    QTest::newRow("half of that") << perLook / 2 << always << false;
+    QTest::newRow("silent, socket full") << qint64(0) << always << true;
+    QTest::newRow("200 KB/s, socket full") << perLook / 5 << always << true;
+    // Taking all it is given: the queue, not the link, sets the pace.
+    QList<bool> sometimes = always;
+    sometimes[5] = false;
+    QTest::newRow("silent, but emptied once") << qint64(0) << sometimes << false;
+}
+
+void TestQueue::readerJudgedOverTime()
+{
+    QFETCH(qint64, tookPerLook);
+    QFETCH(QList<bool>, blocked);
+    QFETCH(bool, slow);
+    Fixture f;
+    f.connectSlot(1);
+    f.queue.append(QString(1024 * 1024, u'p'), slotTarget(1));
+    f.queue.append(QStringLiteral("next"), slotTarget(1));
+    QVERIFY(f.queue.sendStep());
+    for (bool b : std::as_const(blocked))
+        look(f, 1, tookPerLook, b ? 512 * 1024 : 0);
+    QCOMPARE(f.queue.isSlow(slotTarget(1)), slow);
+}
+
+void TestQueue::slowReaderCarriesItsOwnBacklog()
 {
     Fixture f;
     f.connectSlot(0);
     f.connectSlot(1);
-    f.slot(1).unsent = OutgoingQueue::kBusyBytes + 1;
     f.queue.chargeTo(3);
     f.queue.append(QStringLiteral("x"), slotTarget(0));
     f.queue.append(QStringLiteral("x"), slotTarget(1));
     f.queue.chargeTo(OutgoingQueue::kNoSource);
-    // The turns reach slot 1 and find its socket full.
     QVERIFY(f.queue.sendStep());
-    QVERIFY(!f.queue.sendStep());
-    QVERIFY(f.queue.isBehind(slotTarget(1)));
-
-    // What waits for it does not hold up slot 3's reading, however much...
+    QVERIFY(f.queue.sendStep());
+    // Slot 1's peer has gone silent with its socket full.
+    f.queue.chargeTo(3);
+    for (int i = 0; i < 2 * OutgoingQueue::kSourceLines; ++i)
+        f.queue.append(QStringLiteral("x"), slotTarget(1));
+    f.queue.chargeTo(OutgoingQueue::kNoSource);
+    QVERIFY(f.queue.overBound(3));
+    QSignalSpy drained(&f.queue, &OutgoingQueue::sourceDrained);
+    look(f, 1, 0, OutgoingQueue::kBusyBytes + 1, 7);
+    QVERIFY(f.queue.isSlow(slotTarget(1)));
+    // Found slow, its backlog is its own: the source reads on at once...
+    QCOMPARE(drained.count(), 1);
+    QVERIFY(!f.queue.overBound(3));
+    // ...however much more waits for it.
     f.queue.chargeTo(3);
     for (int i = 0; i < 4 * OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("x"), slotTarget(1));
-    QVERIFY(!f.queue.overBound(3));
-    // ...nor while it takes a little now and then, until it has caught up.
-    f.slot(1).unsent = 0;
     QVERIFY(!f.queue.overBound(3));
     // Lines for a peer that keeps up still count.
     for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
@@ -455,92 +507,103 @@ void TestQueue::slowPeerCarriesItsOwnBacklog()
     f.queue.chargeTo(OutgoingQueue::kNoSource);
 
     // Once slot 1 has taken all it had, it is a peer like any other again.
+    f.slot(1).peerTakes();
     while (f.queue.sendStep()) {
     }
-    QVERIFY(!f.queue.isBehind(slotTarget(1)));
+    look(f, 1, 0, 0);
+    QVERIFY(!f.queue.isSlow(slotTarget(1)));
     f.queue.chargeTo(3);
     for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("z"), slotTarget(1));
     QVERIFY(f.queue.overBound(3));
 }
 
-void TestQueue::hopelesslyBehindMemberIsGivenUp_data()
+void TestQueue::givingUp_data()
 {
     QTest::addColumn<int>("target");
-    QTest::addColumn<bool>("full");
-    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<qint64>("waiting");
+    QTest::addColumn<qint64>("stalledMs");
     QTest::addColumn<bool>("givenUp");
-    const qint64 bound = OutgoingQueue::kBehindChars;
-    QTest::newRow("member behind, past 4 MiB") << 5 << true << bound + 1 << true;
-    QTest::newRow("member behind, at 4 MiB") << 5 << true << bound << false;
+    const qint64 bound = OutgoingQueue::kGiveUpBytes;
+    const qint64 dead = OutgoingQueue::kDeadMs;
+    const qint64 little = 100;
+    QTest::newRow("member, nothing taken for 30 s") << 5 << false << little << dead << true;
+    QTest::newRow("member, took something 29.9 s ago") << 5 << true << little << dead - 100 << false;
+    // A silence the room forgives, with a paste's worth waiting.
+    QTest::newRow("member, silent 25 s, 32 MB waiting") << 5 << true << qint64(32'000'000)
+                                                        << OutgoingQueue::kSilenceMs << false;
+    QTest::newRow("slow member past the bound") << 5 << true << bound + 1 << qint64(0) << true;
+    QTest::newRow("slow member at the bound") << 5 << true << bound << qint64(0) << false;
     // A big paste for a peer that keeps up is no reason.
-    QTest::newRow("member keeping up, past 4 MiB") << 5 << false << bound + 1 << false;
-    // A member's host holds it back on purpose when it sends faster than the room.
-    QTest::newRow("host behind, past 4 MiB") << -1 << true << bound + 1 << false;
+    QTest::newRow("member keeping up, past the bound") << 5 << false << bound + 1 << qint64(0) << false;
+    // The user's own paste waits for a host that holds it back on purpose.
+    QTest::newRow("host, slow, past the bound") << -1 << true << bound + 1 << qint64(0) << false;
+    QTest::newRow("host, nothing taken for 30 s") << -1 << false << little << dead << true;
 }
 
-void TestQueue::hopelesslyBehindMemberIsGivenUp()
+void TestQueue::givingUp()
 {
     QFETCH(int, target);
-    QFETCH(bool, full);
-    QFETCH(qint64, queued);
+    QFETCH(bool, slow);
+    QFETCH(qint64, waiting);
+    QFETCH(qint64, stalledMs);
     QFETCH(bool, givenUp);
     Fixture f;
     ScriptedSocket& socket = target < 0 ? f.member() : f.slot(target);
     socket.state = SocketControl::sckConnected;
-    socket.unsent = full ? OutgoingQueue::kBusyBytes + 1 : 0;
     const QString name = target < 0 ? kMember : slotTarget(target);
-    QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
-    f.queue.append(QStringLiteral("first"), name);
+    f.queue.append(QStringLiteral("seen"), name);
     f.queue.sendStep();
-    // queued counts the line ends too.
-    f.queue.append(QString(queued - 4 - f.queue.waitingChars(name), u'q'), name);
-    f.queue.append(QString(), name);
-    QCOMPARE(f.queue.waitingChars(name), queued);
+    const qint64 unsent = OutgoingQueue::kBusyBytes + 1;
+    // waiting counts what the socket holds and the line end too.
+    f.queue.append(QString(waiting - unsent - 2, u'q'), name);
+    QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
+    for (int i = 0; i < 7; ++i) {
+        socket.unsent = unsent;
+        socket.taken += slow ? 0 : OutgoingQueue::kMinRate;
+        f.queue.checkLinks();
+    }
+    QCOMPARE(f.queue.isSlow(name), slow);
+    socket.stalled = stalledMs;
+    f.queue.checkLinks();
     QCoreApplication::processEvents();
     QCOMPARE(stalled.count(), givenUp ? 1 : 0);
     if (givenUp)
         QCOMPARE(stalled.at(0).at(0).toInt(), target);
 }
 
-void TestQueue::nonReaderIsGivenUp_data()
+void TestQueue::linesHeldOnceWithinMemory()
 {
-    QTest::addColumn<int>("target");
-    QTest::addColumn<qint64>("unsent");
-    QTest::addColumn<qint64>("queued");
-    QTest::addColumn<qint64>("stalledMs");
-    QTest::addColumn<bool>("givenUp");
-    const qint64 bound = OutgoingQueue::kBehindChars;
-    const qint64 busy = OutgoingQueue::kBusyBytes + 1;
-    QTest::newRow("member, nothing taken for 10 s") << 5 << busy << qint64(100) << qint64(10000) << true;
-    QTest::newRow("member, took something 9.9 s ago") << 5 << busy << qint64(100) << qint64(9900) << false;
-    QTest::newRow("member, socket not full") << 5 << qint64(10) << qint64(100) << qint64(60000) << false;
-    QTest::newRow("host, little waiting, a minute") << -1 << busy << qint64(100) << qint64(60000) << false;
-    QTest::newRow("host, over 4 MiB, 10 s") << -1 << busy << bound << qint64(10000) << true;
-}
-
-void TestQueue::nonReaderIsGivenUp()
-{
-    QFETCH(int, target);
-    QFETCH(qint64, unsent);
-    QFETCH(qint64, queued);
-    QFETCH(qint64, stalledMs);
-    QFETCH(bool, givenUp);
     Fixture f;
-    ScriptedSocket& socket = target < 0 ? f.member() : f.slot(target);
-    socket.state = SocketControl::sckConnected;
-    socket.unsent = unsent;
-    socket.stalled = stalledMs;
-    const QString name = target < 0 ? kMember : slotTarget(target);
-    f.queue.append(QStringLiteral("seen"), name);
-    f.queue.sendStep();
-    // queued counts the line end too.
-    f.queue.append(QString(queued - 2, u'q'), name);
+    for (int i = 0; i < 13; ++i)
+        f.connectSlot(i);
+    // A relay for twelve members holds its text once.
+    const QString line(1'000'000, u'r');
+    for (int i = 1; i < 13; ++i)
+        f.queue.append(line, slotTarget(i));
+    QCOMPARE(f.queue.heldBytes(), qint64(1'000'002));
+
+    // Two slow members past the memory for waiting lines: the one with most
+    // waiting goes, the other stays.
+    const qint64 half = OutgoingQueue::kMemoryBytes / 2;
+    f.queue.append(QString(half, u'a'), slotTarget(1));
+    f.queue.append(QString(half, u'b'), slotTarget(1));
+    f.queue.append(QString(half / 2, u'c'), slotTarget(2));
+    QVERIFY(f.queue.heldBytes() > OutgoingQueue::kMemoryBytes);
     QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
-    f.queue.checkStalled();
-    QCOMPARE(stalled.count(), givenUp ? 1 : 0);
-    if (givenUp)
-        QCOMPARE(stalled.at(0).at(0).toInt(), target);
+    for (int i = 0; i < 8; ++i) {
+        for (int s : {1, 2})
+            f.slot(s).unsent = OutgoingQueue::kBusyBytes + 1;
+        f.queue.checkLinks();
+    }
+    QVERIFY(f.queue.isSlow(slotTarget(1)));
+    QVERIFY(f.queue.isSlow(slotTarget(2)));
+    QCoreApplication::processEvents();
+    QCOMPARE(stalled.count(), 1);
+    QCOMPARE(stalled.at(0).at(0).toInt(), 1);
+    f.queue.dropTarget(slotTarget(1));
+    QVERIFY(f.queue.heldBytes() < OutgoingQueue::kMemoryBytes);
 }
 
 void TestQueue::stallIsFoundWhileOthersAreServed()
@@ -551,7 +614,7 @@ void TestQueue::stallIsFoundWhileOthersAreServed()
     f.connectSlot(0);
     f.connectSlot(1);
     f.slot(1).unsent = OutgoingQueue::kBusyBytes + 1;
-    f.slot(1).stalled = OutgoingQueue::kNonReaderMs;
+    f.slot(1).stalled = OutgoingQueue::kDeadMs;
     f.queue.append(QStringLiteral("for the silent one"), slotTarget(1));
     for (int i = 0; i < 60000; ++i)
         f.queue.append(QStringLiteral("busy %1").arg(i), slotTarget(0));

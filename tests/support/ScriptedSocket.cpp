@@ -84,6 +84,7 @@ void ScriptedSocket::failAttempt(const QString& reason)
 
 void ScriptedSocket::peerTakes()
 {
+    taken += unsent;
     unsent = 0;
     stalled = 0;
     emit BytesTaken();

@@ -26,6 +26,7 @@ public:
     QByteArray GetData() override;
     qint64 unsentBytes() const override { return unsent; }
     qint64 stalledMs() const override { return stalled; }
+    qint64 takenBytes() const override { return taken; }
 
     // Test side.
     qint16 state = sckClosed;
@@ -41,6 +42,7 @@ public:
     // What the operating system holds unsent, and for how long none was taken.
     qint64 unsent = 0;
     qint64 stalled = 0;
+    qint64 taken = 0; // bytes the operating system took, since the connection began
 
     // Raise the events a real socket would.
     void peerConnects();          // a pending attempt reaches State 7
