@@ -170,6 +170,7 @@ public:
         bool reading = true;
         int epoch = 0;
         qint64 unsent = 0;
+        qint64 taken = 0;
         qint64 lastOrder = -1; // of the last line this connection got
         qint64 waitingChars = 0;
     };
@@ -192,8 +193,9 @@ public:
     {
         return index(target) >= 0 && size_t(index(target)) < peers.size() && peer(target).connected;
     }
-    void send(int target, const QString& text) override
+    void send(int target, const QByteArray& bytes) override
     {
+        const QString text = QString::fromUtf8(bytes);
         if (!isConnected(target))
             fail("sent a line on a closed socket");
         // A short line by the id it starts with, a long one by its length.
@@ -215,13 +217,16 @@ public:
         }
         if (!p.reading)
             p.unsent += text.size() + 2; // the line end the socket adds
+        else
+            p.taken += text.size() + 2;
         ++sent;
     }
     qint64 unsentBytes(int target) const override { return peer(target).unsent; }
     qint64 stalledMs(int target) const override
     {
-        return peer(target).unsent > 0 ? OutgoingQueue::kNonReaderMs : 0;
+        return peer(target).unsent > 0 && !peer(target).reading ? OutgoingQueue::kDeadMs : 0;
     }
+    qint64 takenBytes(int target) const override { return peer(target).taken; }
 
     void add(qint64 id, const Line& line)
     {
@@ -247,7 +252,7 @@ public:
         std::vector<bool> skip(peers.size());
         for (size_t i = 0; i < peers.size(); ++i) {
             const int t = int(i) - 1;
-            skip[i] = queue.isBehind(t < 0 ? OutgoingQueue::memberTarget() : OutgoingQueue::slotTarget(t));
+            skip[i] = queue.isSlow(t < 0 ? OutgoingQueue::memberTarget() : OutgoingQueue::slotTarget(t));
         }
         qint64 lines = 0;
         qint64 chars = 0;
@@ -282,7 +287,7 @@ void fuzzQueue(Input& in, int targetTotal)
         if (!paused.erase(source))
             fail("let a source go that was not paused");
         const auto [lines, chars] = outlet.counted(source, outlet.peer(source).epoch, queue);
-        if (lines > OutgoingQueue::kSourceLines / 2 || chars > OutgoingQueue::kSourceChars / 2)
+        if (lines > OutgoingQueue::kSourceLines / 2 || chars > OutgoingQueue::kSourceBytes / 2)
             fail("let a source go before its lines drained to half");
     });
     const auto close = [&](int target) {
@@ -296,10 +301,10 @@ void fuzzQueue(Input& in, int targetTotal)
     };
     QObject::connect(&queue, &OutgoingQueue::targetStalled, [&](int target) {
         const FuzzOutlet::Peer& p = outlet.peer(target);
-        const bool behind = queue.isBehind(nameOf(target));
-        const bool stalled = p.unsent > OutgoingQueue::kBusyBytes
-            && (target >= 0 || p.unsent + outlet.waitingChars(target) > OutgoingQueue::kBehindChars);
-        if (!p.connected || !(stalled || (target >= 0 && behind)))
+        // Only a peer that takes nothing, or a member found slow, is given up.
+        const bool slow = queue.isSlow(nameOf(target));
+        const bool stalled = p.unsent > 0 && !p.reading;
+        if (!p.connected || !(stalled || (target >= 0 && slow)))
             fail("gave up a peer that keeps up");
         close(target);
     });
@@ -346,7 +351,7 @@ void fuzzQueue(Input& in, int targetTotal)
             queue.chargeTo(OutgoingQueue::kNoSource);
             const bool over = queue.overBound(t);
             const auto [lines, chars] = outlet.counted(t, outlet.peer(t).epoch, queue);
-            if (over != (lines > OutgoingQueue::kSourceLines || chars > OutgoingQueue::kSourceChars))
+            if (over != (lines > OutgoingQueue::kSourceLines || chars > OutgoingQueue::kSourceBytes))
                 fail("a source's count in the queue disagrees with its lines");
             if (over)
                 paused.insert(t);
@@ -371,7 +376,7 @@ void fuzzQueue(Input& in, int targetTotal)
                 close(t);
             } else {
                 FuzzOutlet::Peer& p = outlet.peer(t);
-                p = FuzzOutlet::Peer{true, true, p.epoch + 1, 0, -1, 0};
+                p = FuzzOutlet::Peer{true, true, p.epoch + 1, 0, 0, -1, 0};
             }
             break;
         case 6: {
@@ -381,7 +386,7 @@ void fuzzQueue(Input& in, int targetTotal)
             break;
         }
         case 7:
-            queue.checkStalled();
+            queue.checkLinks();
             // A member hopelessly behind is given up from the event loop.
             QCoreApplication::sendPostedEvents(&queue, QEvent::MetaCall);
             break;
@@ -389,8 +394,9 @@ void fuzzQueue(Input& in, int targetTotal)
         if (queue.size() != qint64(outlet.waiting.size()))
             fail("the queue's size disagrees with its lines");
         for (int target = -1; target < targetTotal - 1; ++target) {
-            if (queue.isBehind(nameOf(target)) && outlet.waitingChars(target) == 0)
-                fail("a peer with nothing waiting is still counted as behind");
+            if (op % 8 == 7 && queue.isSlow(nameOf(target)) && outlet.waitingChars(target) == 0
+                && outlet.peer(target).unsent == 0)
+                fail("a peer with nothing waiting is still counted as slow");
         }
     }
 

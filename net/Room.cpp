@@ -148,7 +148,8 @@ void Room::queueForConnectedSlots(const QString& text, const std::function<bool(
 {
     const int n = slotBound();
     for (int i = 0; i < n; ++i) {
-        if (slotConnected(i) && !(skip && skip(i)))
+        // A member given up still has its own lines handled, but takes no more.
+        if (slotConnected(i) && !(skip && skip(i)) && !(!m_sources.isEmpty() && leaving(i)))
             queue.append(text, Connections::slotTarget(i));
     }
 }
@@ -249,6 +250,7 @@ void Room::readSource(int source)
     const auto it = m_sources.find(source);
     if (it == m_sources.end())
         return;
+    it->readAt = queue.now();
     it->held = it->buffer.feed(bytes);
     if (handleHeld(source))
         leaveIfDone(source);
@@ -281,8 +283,6 @@ void Room::leaveIfDone(int source)
 
 void Room::pause(Source& s)
 {
-    if (!s.paused)
-        s.pausedAt = queue.now();
     s.paused = true;
     if (!m_openTimer.isActive())
         m_openTimer.start();
@@ -321,15 +321,14 @@ void Room::openHeldSources()
     const QList<int> sources = m_sources.keys();
     for (int source : sources) {
         auto it = m_sources.find(source);
-        if (it == m_sources.end() || !it->paused)
+        if (it == m_sources.end() || (!it->paused && it->next >= it->held.size()))
             continue;
-        if (now - it->pausedAt < kOpenMs) {
-            anyPaused = true;
+        anyPaused = true;
+        if (now - it->readAt < kOpenMs)
             continue;
-        }
         // What it had waiting, and one read of its socket, go on beyond its
         // bound: the kernel sees its window open, and the sender keeps its link.
-        it->pausedAt = now;
+        it->readAt = now;
         if (!handleHeld(source, true))
             continue;
         const bool connected = source < 0 ? memberConnected() : slotConnected(source);
@@ -339,6 +338,7 @@ void Room::openHeldSources()
             it = m_sources.find(source);
             if (it == m_sources.end())
                 continue;
+            it->readAt = now;
             it->held = it->buffer.feed(bytes);
             if (!handleHeld(source, true))
                 continue;
@@ -346,9 +346,7 @@ void Room::openHeldSources()
         it = m_sources.find(source);
         if (it == m_sources.end())
             continue;
-        if (queue.overBound(source)) {
-            anyPaused = true;
-        } else {
+        if (!queue.overBound(source)) {
             it->paused = false;
             if (connected || it->leave)
                 QMetaObject::invokeMethod(this, [this, source] {

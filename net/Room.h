@@ -137,6 +137,13 @@ public:
     // is handled first, in order, within the usual bound; then leave() runs
     // (unless the connection is closed on our side first, which forgets it).
     void peerClosed(int source, std::function<void()> leave);
+    // The source's peer closed, or was given up, and its last lines are being
+    // handled: nothing more is queued for it.
+    bool leaving(int source) const
+    {
+        const auto it = m_sources.constFind(source);
+        return it != m_sources.cend() && bool(it->leave);
+    }
     // Lines received from a source and not handled yet: it is over its bound.
     qsizetype heldLines(int source) const
     {
@@ -153,8 +160,8 @@ public:
     // up a connection whose window stays closed for its user timeout (33 s),
     // and a paste held back on purpose must never end that way.
     static constexpr qint64 kOpenMs = 10'000;
-    // Reads a little of every source held back for kOpenMs; runs every second
-    // while any is.
+    // Reads a little of every source held back whose socket has not been read
+    // for kOpenMs; runs every second while any is held back.
     void openHeldSources();
 
 private:
@@ -164,7 +171,7 @@ private:
         QStringList held;
         qsizetype next = 0;
         bool paused = false;
-        qint64 pausedAt = 0; // the queue's clock when it was last held back or opened
+        qint64 readAt = 0; // the queue's clock when its socket was last read
         // Set once the peer has closed: what runs when its lines are done.
         std::function<void()> leave;
     };

@@ -466,12 +466,12 @@ void tst_Hostile::neverReadsOnHost()
     });
 
     // Ann talks in long lines. The operating system's buffers take a few MiB,
-    // then the host keeps the lines for the peer in its queue; past 4 MiB it
-    // waits 10 s for the peer to take something, then gives it up.
+    // then the host keeps the lines for the peer in its queue; a peer that
+    // has taken nothing for 30 s is given up.
     const QString text = QString(64 * 1024, u's');
     int said = 0;
     bool gaveUp = false;
-    while (!gaveUp && said < 16 * 200) {
+    while (!gaveUp && said < 16 * 200 && host.queue.waitingChars(target) < 8 * 1024 * 1024) {
         QStringList batch;
         for (int i = 0; i < 16; ++i)
             batch.append(QStringLiteral("%1 %2").arg(said++).arg(text));
@@ -482,9 +482,9 @@ void tst_Hostile::neverReadsOnHost()
             gaveUp = !host.slotConnected(slot);
             return gaveUp || (!r.bob.view.transcript.isEmpty() && r.bob.view.transcript.last().startsWith(lastSaid));
         }, 60000));
-        if (host.queue.waitingChars(target) > OutgoingQueue::kBehindChars)
-            gaveUp = waitFor([&] { return !host.slotConnected(slot); }, 30000);
     }
+    if (!gaveUp)
+        gaveUp = waitFor([&] { return !host.slotConnected(slot); }, OutgoingQueue::kDeadMs + 10000);
     qInfo("never-reading peer: given up after %d long lines; its unsent bytes peaked at %lld", said, peakUnsent);
     QVERIFY2(gaveUp, "the host still holds the connection of a peer that never reads");
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
@@ -749,16 +749,17 @@ void tst_Hostile::neverReadsOnMember()
             [&] { peakUnsent = qMax(peakUnsent, socket->unsentBytes()); });
     const QString text = QString(64 * 1024, u's');
     const QString target = Connections::memberTarget();
-    // Mia talks until more than 4 MiB wait for a host that never reads.
+    // Mia talks until her lines wait in her queue for a host that never
+    // reads; it is given up once it has taken nothing for 30 s.
     for (int batch = 0; room.memberConnected() && batch < 200; ++batch) {
         for (int i = 0; i < 16; ++i)
             mia.say(text);
-        if (room.queue.waitingChars(target) > OutgoingQueue::kBehindChars)
+        if (room.queue.waitingChars(target) > 1024 * 1024)
             break;
         QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue.isEmpty() || socket->stalledMs() > 500; },
                         60000));
     }
-    QVERIFY(waitFor([&] { return !room.memberConnected(); }, 30000));
+    QVERIFY(waitFor([&] { return !room.memberConnected(); }, OutgoingQueue::kDeadMs + 10000));
     qInfo("host that never reads: its unsent bytes peaked at %lld", peakUnsent);
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
     // Handled like the host closing: the member's window is reset.

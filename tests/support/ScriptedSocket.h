@@ -22,7 +22,20 @@ public:
     bool Listen() override;
     void Accept(qintptr requestId) override;
     bool Connect(const QString& host) override;
-    void SendData(const QString& text) override { sent.append(text); }
+    void SendData(const QString& text) override
+    {
+        if (sink)
+            sink(text.toUtf8());
+        else
+            sent.append(text);
+    }
+    void SendBytes(const QByteArray& utf8) override
+    {
+        if (sink)
+            sink(utf8);
+        else
+            sent.append(QString::fromUtf8(utf8));
+    }
     QByteArray GetData() override;
     qint64 unsentBytes() const override { return unsent; }
     qint64 stalledMs() const override { return stalled; }
@@ -37,6 +50,8 @@ public:
     // text itself. Empty: a name that has not resolved (yet).
     std::function<QString(const QString& host)> resolve;
     QStringList sent;
+    // Takes what is sent instead of `sent`, for simulations that move bytes.
+    std::function<void(const QByteArray&)> sink;
     QStringList calls; // "Close", "Listen 600", "Connect host 700->600", "Accept 5"
     QByteArray incoming;
     // What the operating system holds unsent, and for how long none was taken.
