@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -25,7 +26,7 @@ using tolvane::test::ScriptedSocket;
 
 namespace {
 
-constexpr qint64 kStepMs = 10;
+constexpr qint64 kStepMs = 20;
 constexpr qint64 kMB = 1'000'000;
 // What the host's kernel and Qt hold of one member's bytes before TCP makes
 // the member wait.
@@ -51,8 +52,10 @@ struct Member {
 
     // Host to member.
     std::deque<QByteArray> qtBuffer; // the host socket's unsent bytes
+    qsizetype qtPos = 0;             // of its first chunk, taken already
     qint64 qtBytes = 0;
     std::deque<QByteArray> kernel; // taken by the host's kernel, not yet read by the member
+    qsizetype kernelPos = 0;
     qint64 kernelHeld = 0;
     qint64 lastTakenAt = 0;
     QByteArray partial;
@@ -60,7 +63,9 @@ struct Member {
     qint64 pendingDeliveries = 0;
 
     // Member to host.
-    QByteArray out;
+    std::deque<QByteArray> out; // lines written, not yet in the host's kernel
+    qsizetype outPos = 0;       // of the first of them, sent already
+    bool outEmpty() const { return out.empty(); }
     qint64 nextSeq = 0;
     qint64 chatLinesToHost = 0; // complete chat lines that reached the host's kernel
     bool joinedSent = false;
@@ -115,7 +120,9 @@ struct Sim {
     qint64 now = 0;
     qint64 trafficEnd = 0;
     QString failure;
-    qint64 pastedBytes = 0;
+    // One paste and one flood at most a room, by some member at some time.
+    int paster = -1, flooder = -1;
+    qint64 pasteAt = -1, floodAt = -1, pasteBytes = 0;
 
     ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net.sckConnection(i)); }
 
@@ -156,6 +163,16 @@ struct Sim {
         room->createSlots();
         room->hosting().cmdHost_Click();
         members.resize(size_t(n));
+        if (rng.bounded(3) == 0) {
+            paster = rng.bounded(n);
+            pasteAt = rng.bounded(int(trafficEnd / kStepMs)) * kStepMs;
+            // From 100 KB to 32 MB, as many small ones as large.
+            pasteBytes = qint64(100'000 * std::pow(320.0, rng.generateDouble()));
+        }
+        if (rng.bounded(4) == 0) {
+            flooder = rng.bounded(n);
+            floodAt = rng.bounded(int(trafficEnd / kStepMs)) * kStepMs;
+        }
         for (int i = 0; i < n; ++i) {
             Member& m = members[size_t(i)];
             m.index = i;
@@ -184,7 +201,7 @@ struct Sim {
                 mm.qtBuffer.push_back(bytes);
                 mm.qtBytes += bytes.size();
             };
-            m.out = "[Joined] " + m.name + "\r\n";
+            m.out.push_back("[Joined] " + m.name + "\r\n");
         }
     }
 
@@ -192,7 +209,7 @@ struct Sim {
     {
         QByteArray line = "[Message] " + m.name + ": " + QByteArray::number(m.nextSeq++) + ' ';
         line += QByteArray(qMax<qint64>(0, length - line.size()), 'x');
-        m.out += line + "\r\n";
+        m.out.push_back(line + "\r\n");
     }
 
     // What each member writes: chat, now and then a flood or a paste.
@@ -205,18 +222,16 @@ struct Sim {
                 continue;
             if (m.chatEveryMs > 0 && now % m.chatEveryMs == 0)
                 say(m, 20 + rng.bounded(80));
-            if (rng.bounded(20'000) == 0) {
+            if (m.index == flooder && now == floodAt) {
                 for (int k = 0; k < 2000; ++k)
                     say(m, 40);
             }
-            // A paste of up to 32 MB in all, that its own link can send in time.
-            if (rng.bounded(10'000) == 0 && pastedBytes < 32 * kMB) {
-                const qint64 room32 = 32 * kMB - pastedBytes;
-                const qint64 size = qMin(qMin(room32, m.rate * 20), qint64(1 + rng.bounded(32)) * kMB);
+            // A paste its own link can send in time.
+            if (m.index == paster && now == pasteAt) {
+                const qint64 size = qMin(pasteBytes, m.rate * 20);
                 const qint64 lineLength = 1'000 + rng.bounded(59'000);
                 for (qint64 done = 0; done + lineLength <= size; done += lineLength)
                     say(m, lineLength);
-                pastedBytes += size;
             }
         }
     }
@@ -228,6 +243,7 @@ struct Sim {
             return;
         m.gone = true;
         m.out.clear();
+        m.outPos = 0;
         if (m.ending == Ending::Reset)
             s.loseConnection(QStringLiteral("Connection reset by peer"));
         else if (m.ending == Ending::Vanish)
@@ -245,12 +261,21 @@ struct Sim {
                 continue;
             const bool silent = m.silentAt(now);
             // Member to host, within what the host's buffers still take.
-            if (!silent && !m.out.isEmpty()) {
-                const qint64 room_ = kHostReceiveBytes - s.incoming.size();
-                const qint64 n = qMin(qMin(m.rate * dt / 1000, room_), qint64(m.out.size()));
-                if (n > 0) {
-                    const QByteArray chunk = m.out.left(n);
-                    m.out.remove(0, n);
+            if (!silent && !m.outEmpty()) {
+                qint64 n = qMin(m.rate * dt / 1000, kHostReceiveBytes - qint64(s.incoming.size()));
+                QByteArray chunk;
+                while (n > 0 && !m.out.empty()) {
+                    const QByteArray& front = m.out.front();
+                    const qint64 k = qMin(n, qint64(front.size() - m.outPos));
+                    chunk.append(front.constData() + m.outPos, k);
+                    m.outPos += k;
+                    n -= k;
+                    if (m.outPos == front.size()) {
+                        m.out.pop_front();
+                        m.outPos = 0;
+                    }
+                }
+                if (!chunk.isEmpty()) {
                     m.chatLinesToHost += chunk.count('\n');
                     if (!m.joinedSent) {
                         m.joinedSent = true;
@@ -271,31 +296,33 @@ struct Sim {
             if (!silent && m.reads) {
                 qint64 budget = m.rate * dt / 1000;
                 while (budget > 0 && !m.kernel.empty()) {
-                    QByteArray& front = m.kernel.front();
-                    const qint64 n = qMin(budget, qint64(front.size()));
-                    receive(m, front.left(n));
+                    const QByteArray& front = m.kernel.front();
+                    const qint64 n = qMin(budget, qint64(front.size() - m.kernelPos));
+                    receive(m, front.constData() + m.kernelPos, n);
                     budget -= n;
                     m.kernelHeld -= n;
+                    m.kernelPos += n;
                     m.lastHeard = now;
-                    if (n == front.size())
+                    if (m.kernelPos == front.size()) {
                         m.kernel.pop_front();
-                    else
-                        front.remove(0, n);
+                        m.kernelPos = 0;
+                    }
                 }
             }
             // The host's kernel takes from Qt's buffer what fits.
             qint64 took = 0;
             while (!m.qtBuffer.empty() && m.kernelHeld < m.kernelBytes) {
-                QByteArray& front = m.qtBuffer.front();
-                const qint64 n = qMin(m.kernelBytes - m.kernelHeld, qint64(front.size()));
-                m.kernel.push_back(front.left(n));
+                const QByteArray& front = m.qtBuffer.front();
+                const qint64 n = qMin(m.kernelBytes - m.kernelHeld, qint64(front.size() - m.qtPos));
+                m.kernel.push_back(m.qtPos == 0 && n == front.size() ? front : front.mid(m.qtPos, n));
                 m.kernelHeld += n;
                 m.qtBytes -= n;
+                m.qtPos += n;
                 took += n;
-                if (n == front.size())
+                if (m.qtPos == front.size()) {
                     m.qtBuffer.pop_front();
-                else
-                    front.remove(0, n);
+                    m.qtPos = 0;
+                }
             }
             if (took > 0) {
                 s.taken += took;
@@ -308,27 +335,35 @@ struct Sim {
         }
     }
 
-    void receive(Member& m, const QByteArray& bytes)
+    // Checks each line's source and number; only a line's start is kept.
+    void receive(Member& m, const char* bytes, qint64 size)
     {
-        m.partial += bytes;
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype end = m.partial.indexOf('\n', start);
-            if (end < 0)
-                break;
-            const QByteArray line = QByteArray::fromRawData(m.partial.constData() + start, end - start);
-            start = end + 1;
-            if (!line.startsWith("[Message] m"))
-                continue;
-            const qsizetype colon = line.indexOf(':');
-            const int source = line.mid(11, colon - 11).toInt();
-            const qint64 seq = line.mid(colon + 2, line.indexOf(' ', colon + 2) - colon - 2).toLongLong();
-            qint64& last = m.lastSeq[size_t(source)];
-            if (seq != last + 1)
-                fail(QStringLiteral("m%1 got m%2's line %3 after %4").arg(m.index).arg(source).arg(seq).arg(last));
-            last = seq;
+        constexpr qsizetype kKept = 64;
+        qint64 pos = 0;
+        while (pos < size) {
+            const char* nl = static_cast<const char*>(memchr(bytes + pos, '\n', size_t(size - pos)));
+            const qint64 end = nl ? nl - bytes : size;
+            if (m.partial.size() < kKept)
+                m.partial.append(bytes + pos, qMin<qint64>(end - pos, kKept - m.partial.size()));
+            if (!nl)
+                return;
+            checkLine(m, m.partial);
+            m.partial.clear();
+            pos = end + 1;
         }
-        m.partial.remove(0, start);
+    }
+
+    void checkLine(Member& m, const QByteArray& line)
+    {
+        if (!line.startsWith("[Message] m"))
+            return;
+        const qsizetype colon = line.indexOf(':');
+        const int source = line.mid(11, colon - 11).toInt();
+        const qint64 seq = line.mid(colon + 2, line.indexOf(' ', colon + 2) - colon - 2).toLongLong();
+        qint64& last = m.lastSeq[size_t(source)];
+        if (seq != last + 1)
+            fail(QStringLiteral("m%1 got m%2's line %3 after %4").arg(m.index).arg(source).arg(seq).arg(last));
+        last = seq;
     }
 
     void checkEvery()
@@ -370,7 +405,7 @@ struct Sim {
         if (now < trafficEnd)
             return false;
         for (Member& m : members) {
-            if (!m.gone && (!m.out.isEmpty() || m.qtBytes > 0 || m.kernelHeld > 0))
+            if (!m.gone && (!m.outEmpty() || m.qtBytes > 0 || m.kernelHeld > 0))
                 return false;
         }
         return room->queue.isEmpty();
@@ -383,7 +418,7 @@ struct Sim {
         for (now = 0; now < limit && failure.isEmpty(); now += kStepMs) {
             for (Member& m : members) {
                 if (!m.gone && m.ending != Ending::None && m.ending != Ending::Vanish && now >= m.endAt
-                    && (m.ending == Ending::Reset || m.out.isEmpty()))
+                    && (m.ending == Ending::Reset || m.outEmpty()))
                     end(m);
             }
             write();
@@ -396,7 +431,7 @@ struct Sim {
                 room->queue.checkLinks();
             if (now % 1000 == 0)
                 room->openHeldSources();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents();
             checkEvery();
             if (!view.failure.isEmpty())
                 fail(view.failure);
@@ -450,11 +485,16 @@ void TestFlow::randomRooms()
 #endif
     const quint32 first = quint32(qEnvironmentVariableIntValue("TOLVANE_FLOW_FIRST_SEED"));
     for (quint32 seed = first; seed < first + quint32(seeds); ++seed) {
-        Sim sim(seed);
+        auto sim_ = std::make_unique<Sim>(seed);
+        Sim& sim = *sim_;
         sim.run();
-        if (!sim.failure.isEmpty())
-            qWarning("%s", qPrintable(sim.failure));
-        QVERIFY2(sim.failure.isEmpty(), qPrintable(sim.failure.section(u'\n', 0, 0)));
+        const QString failure = sim.failure;
+        sim_.reset();
+        // What the room left to be deleted goes with it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!failure.isEmpty())
+            qWarning("%s", qPrintable(failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure.section(u'\n', 0, 0)));
     }
 }
 
