@@ -25,6 +25,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <QTimer>
 
 #include <vector>
@@ -131,6 +134,8 @@ private slots:
     void linesBeforeACloseAreHandled_data();
     void linesBeforeACloseAreHandled();
     void burstThenCloseOverRealSockets();
+    void resetWhileLinesWaitLosesNothing();
+    void bigPasteReachesAReaderThatKeepsUp();
     void characterAfterTheTagGoesWhole_data();
     void characterAfterTheTagGoesWhole();
     void lineAtTheBoundSplitAtItsLineEnd_data();
@@ -936,6 +941,80 @@ void tst_Hostile::burstThenCloseOverRealSockets()
         QCOMPARE(heard.last(), QStringLiteral("Flo: %1").arg(kLines - 1));
     }
     QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Flo: ")).size(), kLines);
+}
+
+void tst_Hostile::resetWhileLinesWaitLosesNothing()
+{
+    // A member writes thousands of lines and crashes: its program ends with
+    // data it never read, so its kernel sends a reset, while the host still
+    // has lines for it. Everything the host's kernel took reaches the others.
+    HostedRoom r(26700);
+    QVERIFY2(r.open(), qPrintable(r.failure));
+    int slot = -1;
+    auto raw = r.connectRaw(&slot, 1);
+    QVERIFY2(raw, qPrintable(r.failure));
+    Room& host = *r.host.room;
+    constexpr int kLines = 3000;
+    // More than the host's read buffer, so part waits in its kernel; no more
+    // than its kernel takes while the host does not read.
+    const QByteArray pad(48, 'c');
+    QByteArray burst = "[Joined] Cra\r\n";
+    for (int i = 0; i < kLines; ++i)
+        burst += "[Message] Cra: " + QByteArray::number(i) + ' ' + pad + "\r\n";
+    QVERIFY(burst.size() > 64 * 1024);
+    QVERIFY(writeAll(*raw, burst));
+    QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Cra"); }, 10000));
+    // Every byte acknowledged by the host's kernel.
+    QVERIFY(waitFor([&] {
+        int unacknowledged = -1;
+        return ::ioctl(int(raw->socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    }, 10000));
+    raw->abort();
+    // The host writes to the reset connection while it still works through the lines.
+    r.ann.say(QStringLiteral("are you there"));
+    const auto leftIn = [](const Copy& c) {
+        return c.view.status.contains(QStringLiteral("Cra disconnected."));
+    };
+    QVERIFY(waitFor([&] { return leftIn(r.ann) && leftIn(r.bob); }, 120000));
+    QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Cra: ")).size(), kLines);
+    for (const Copy* c : {&r.ann, &r.bob}) {
+        const QStringList heard = startingWith(c->view.transcript, QStringLiteral("Cra: "));
+        QCOMPARE(heard.size(), kLines);
+        QVERIFY(heard.last().startsWith(QStringLiteral("Cra: %1 ").arg(kLines - 1)));
+    }
+}
+
+void tst_Hostile::bigPasteReachesAReaderThatKeepsUp()
+{
+    // 300 lines of 60,000 characters in one write: a member that reads as
+    // fast as its socket allows gets all of them and stays in the room,
+    // with a member beside it that never reads.
+    HostedRoom r(26800);
+    QVERIFY2(r.open(), qPrintable(r.failure));
+    int sloth = -1;
+    auto never = r.connectRaw(&sloth, 1);
+    QVERIFY2(never, qPrintable(r.failure));
+    QVERIFY(writeAll(*never, "[Joined] Sloth\r\n"));
+    Room& host = *r.host.room;
+    QVERIFY(waitFor([&] { return host.roster.row(sloth) == QLatin1String("Sloth"); }, 10000));
+    int paster = -1;
+    auto paste = r.connectRaw(&paster);
+    QVERIFY2(paste, qPrintable(r.failure));
+    constexpr int kLines = 300;
+    const QByteArray text(60000, 'p');
+    QByteArray all = "[Joined] Pat\r\n";
+    for (int i = 0; i < kLines; ++i)
+        all += "[Message] Pat: " + QByteArray::number(i) + ' ' + text + "\r\n";
+    paste->write(all);
+    const QString last = QStringLiteral("Pat: %1 ").arg(kLines - 1);
+    QVERIFY(waitFor([&] {
+        paste->readAll();
+        return !r.bob.view.transcript.isEmpty() && r.bob.view.transcript.last().startsWith(last);
+    }, 120000));
+    QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Pat: ")).size(), kLines);
+    QCOMPARE(startingWith(r.ann.heard(), QStringLiteral("Pat: ")).size(), kLines);
+    QVERIFY(r.bob.room->memberConnected());
+    QVERIFY(r.ann.room->memberConnected());
 }
 
 void tst_Hostile::characterAfterTheTagGoesWhole_data()
