@@ -68,14 +68,28 @@ void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
 
 std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString& text)
 {
-    // The same text for one target after another (a relay, a roster row for
-    // every newcomer) is converted and held once.
-    if (auto last = m_lastLine.lock(); last && text.size() == m_lastText.size()
-        && (text.constData() == m_lastText.constData() || text == m_lastText))
-        return last;
+    const QChar* key = text.constData();
+    if (m_lastKey && m_lastKey != key) {
+        // A text nobody else holds any more (a relayed line, once relayed) is
+        // not kept for later: its characters would only cost memory.
+        const auto last = m_shared.find(m_lastKey);
+        if (last != m_shared.end() && last->second.text.isDetached())
+            m_shared.erase(last);
+    }
+    m_lastKey = key;
+    const auto it = m_shared.find(key);
+    if (it != m_shared.end() && it->second.text.size() == text.size()) {
+        if (auto line = it->second.line.lock())
+            return line;
+    }
     auto line = std::make_shared<const Line>(text.toUtf8(), m_heldBytes);
-    m_lastText = text;
-    m_lastLine = line;
+    m_shared[key] = Shared{text, line};
+    if (m_shared.size() > m_sweepAt) {
+        std::erase_if(m_shared, [](const auto& kv) {
+            return kv.second.line.expired() || kv.second.text.isDetached();
+        });
+        m_sweepAt = std::max<size_t>(64, 2 * m_shared.size());
+    }
     return line;
 }
 
@@ -186,6 +200,8 @@ void OutgoingQueue::removeFromRing(int key)
 
 void OutgoingQueue::clear()
 {
+    m_shared.clear();
+    m_lastKey = nullptr;
     m_buckets.clear();
     m_links.clear();
     m_ring.clear();
@@ -238,10 +254,10 @@ QList<std::pair<QString, QString>> OutgoingQueue::entries() const
     std::vector<std::pair<qint64, std::pair<QString, QString>>> all;
     for (const auto& [key, b] : m_buckets) {
         for (const Entry& e : b.lines)
-            all.push_back({e.order, {QString::fromUtf8(e.line->bytes), b.name}});
+            all.push_back({e.order, {e.line->asText(), b.name}});
     }
     for (const auto& [name, e] : m_unknown)
-        all.push_back({e.order, {QString::fromUtf8(e.line->bytes), name}});
+        all.push_back({e.order, {e.line->asText(), name}});
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<std::pair<QString, QString>> out;
@@ -360,6 +376,10 @@ bool OutgoingQueue::sendStep()
         }
         --m_size;
         release(e);
+        if (m_size == 0) {
+            m_shared.clear();
+            m_lastKey = nullptr;
+        }
         m_outlet.send(key, e.line->bytes);
         if (isSignalConnected(QMetaMethod::fromSignal(&OutgoingQueue::lineSent)))
             emit lineSent(name, QString::fromUtf8(e.line->bytes));

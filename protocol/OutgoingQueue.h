@@ -99,7 +99,8 @@ public:
     qint64 waitingChars(const QString& target) const;
     // Bytes of every waiting line, each counted once.
     qint64 heldBytes() const { return m_heldBytes; }
-    // The waiting lines as (text, target), in the order they were queued.
+    // The waiting lines as (text, target), in the order they were queued; a
+    // line held once for many targets gives them one shared text.
     QList<std::pair<QString, QString>> entries() const;
 
     // The lines appended from now on are counted against this source (a slot
@@ -157,6 +158,15 @@ private:
         Line& operator=(const Line&) = delete;
         QByteArray bytes;
         qint64& heldBytes;
+        // The text again, made by entries() only (tests look at the queue
+        // that way) and then shared by every target's entry.
+        mutable QString text;
+        const QString& asText() const
+        {
+            if (text.isNull() && !bytes.isNull())
+                text = QString::fromUtf8(bytes);
+            return text;
+        }
     };
     struct Entry {
         std::shared_ptr<const Line> line;
@@ -199,9 +209,17 @@ private:
     std::unordered_map<quint64, Account> m_accounts;
     QHash<int, quint64> m_current; // source -> its account
     QSet<quint64> m_watched;        // accounts found over their window
-    // The text last appended, and its bytes: a relay appends one text for many targets.
-    QString m_lastText;
-    std::weak_ptr<const Line> m_lastLine;
+    // Texts appended while their line still waits, by where their characters
+    // are: a relay, a roster row or the board appended for one target after
+    // another is converted and held once. The text is kept so that its
+    // characters cannot be freed and their place taken by another's.
+    struct Shared {
+        QString text;
+        std::weak_ptr<const Line> line;
+    };
+    std::unordered_map<const QChar*, Shared> m_shared;
+    const QChar* m_lastKey = nullptr;
+    size_t m_sweepAt = 64;
     quint64 m_nextAccount = 1;
     quint64 m_charging = 0;
     qint64 m_size = 0;

@@ -769,7 +769,10 @@ void tst_Hostile::neverReadsOnMember()
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
     // Handled like the host closing: the member's window is reset.
     QVERIFY(waitFor([&] { return !room.bConnected(); }, 10000));
-    QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
+    // Given up by the room, or by the kernel whose window stayed closed as long.
+    QVERIFY2(mia.view.lastStatus() == QStringLiteral("Disconnected.")
+                 || mia.view.lastStatus() == QStringLiteral("Lost the connection to the host."),
+             qPrintable(mia.view.lastStatus()));
     QCOMPARE(room.roster.count(), 0);
     QVERIFY(room.queue.isEmpty());
 }

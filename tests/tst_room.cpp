@@ -1052,13 +1052,15 @@ void TestRoom::rosterLinesAreShared()
             continue; // Cy's row changed in between: made again
         QVERIFY2(forBob[i].constData() == forCy[i].constData(), qPrintable(forCy[i]));
     }
-    // A row that changes is made again, and sent as it is now.
+    // A row that changes is made again, and sent as it is now; the others are kept.
+    const QString row1 = r.room->roster.peopleLine(1);
     r.room->queue.clear();
     r.arrive(0, "[Change Name] Anna\r\n");
     r.arrive(3, "[Joined] Dee\r\n");
     const QList<QString> forDee = rosterFor(3);
     QCOMPARE(forDee.value(0), QStringLiteral("[People] 0000000000Anna"));
-    QVERIFY(forDee.value(1).constData() == forBob[1].constData());
+    QCOMPARE(forDee.value(1), forBob[1]);
+    QVERIFY(r.room->roster.peopleLine(1).constData() == row1.constData());
     QCOMPARE(r.room->roster.peopleLine(0), QStringLiteral("[People] 0000000000Anna"));
 }
 
