@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "app/frmPassword.h"
 #include "features/Chat.h"
+#include "features/AppTitle.h"
 #include "features/ChatNotifier.h"
 #include "features/Drawing.h"
 #include "features/DrawingBoard.h"
@@ -38,7 +39,6 @@ const QString WindowRoom::kBusyNotice = QStringLiteral(
 const QString WindowRoom::kExitQuestion = QStringLiteral("Are you sure you want to exit?");
 
 namespace {
-const QString kTitle = QStringLiteral("Tolvane");
 
 Connections::Factory tcpFactory()
 {
@@ -134,7 +134,7 @@ void WindowRoom::pickColour(int index)
 
 bool WindowRoom::askExitQuestion()
 {
-    QMessageBox box(QMessageBox::Question, kTitle, kExitQuestion,
+    QMessageBox box(QMessageBox::Question, appTitle(), kExitQuestion,
                     QMessageBox::Yes | QMessageBox::No, &m_window);
     box.setDefaultButton(QMessageBox::No);
     m_exitQuestion = &box;
@@ -168,7 +168,10 @@ QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->tex
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const ShownText& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const ShownText& line) { m_window.txtDialog->appendTranscriptLine(line); }
-void WindowRoom::chatLineArrived(const QString& line) { m_notifier->lineArrived(line); }
+void WindowRoom::chatLineArrived(const QString& sender, const QString& text)
+{
+    m_notifier->lineArrived(sender, text);
+}
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)
 {
@@ -209,7 +212,7 @@ QString WindowRoom::sCurrentColor() const
 
 void WindowRoom::showBusyNotice()
 {
-    QMessageBox::information(&m_window, kTitle, kBusyNotice);
+    QMessageBox::information(&m_window, appTitle(), kBusyNotice);
 }
 
 void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)

@@ -1,8 +1,9 @@
 #include "app/frmMain.h"
 
 #include "app/ContextMenuKey.h"
-#include "app/FocusMark.h"
+#include "app/SaveAsAction.h"
 #include "features/Announcer.h"
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -45,7 +46,7 @@ frmMain::frmMain(QWidget* parent)
 void frmMain::buildControls()
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowTitle(appTitle());
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // The window keeps its taskbar entry: without one, a minimised window
     // cannot be brought back on most Linux desktops.
@@ -197,9 +198,16 @@ void frmMain::buildControls()
     Image2->lower();
     applyTabOrder();
     nameForScreenReaders();
-    new FocusMark(this);
     new ContextMenuKey(this);
-    txtDialog->addAction(new SaveTranscriptAction(txtDialog));
+    // The features make what is saved; the window asks where and reports.
+    auto* savePicture = new SaveAsAction(
+        tr("&Save Picture As\u2026"), [this] { return picDraw->pictureOffer(); }, picDraw);
+    savePicture->setObjectName(QStringLiteral("savePicture"));
+    picDraw->addAction(savePicture);
+    auto* saveTranscript = new SaveAsAction(
+        tr("&Save Transcript As\u2026"), [this] { return transcriptOffer(*txtDialog); }, txtDialog);
+    saveTranscript->setObjectName(QStringLiteral("saveTranscript"));
+    txtDialog->addAction(saveTranscript);
     txtMessage->setFocus();
 }
 

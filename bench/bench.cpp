@@ -1135,7 +1135,8 @@ void benchNotify()
         progress(QStringLiteral("  no dbus-daemon: measured without the notifications' calls"));
     showAndWait(window);
     QWidget other;
-    const QString line = QStringLiteral("Member7: chat line 123 of an ordinary length");
+    const QString sender = QStringLiteral("Member7");
+    const QString line = QStringLiteral("chat line 123 of an ordinary length");
 
     // Batches of lines in a tight loop; the time per line of each batch.
     auto perLine = [&](int batches, int perBatch, int pauseMs) {
@@ -1143,7 +1144,7 @@ void benchNotify()
         for (int b = 0; b < batches; ++b) {
             const qint64 t0 = threadCpuNs();
             for (int i = 0; i < perBatch; ++i)
-                windowRoom->chatLineArrived(line);
+                windowRoom->chatLineArrived(sender, line);
             each.push_back((threadCpuNs() - t0) / perBatch);
             runFor(pauseMs); // the event loop takes the calls and their answers
         }
@@ -1166,7 +1167,7 @@ void benchNotify()
     for (int k = 0; k < 5; ++k) {
         runFor(tolvane::ChatNotifier::kGapMs + 20);
         const qint64 t0 = threadCpuNs();
-        windowRoom->chatLineArrived(line);
+        windowRoom->chatLineArrived(sender, line);
         sending.push_back(threadCpuNs() - t0);
     }
     runFor(50);

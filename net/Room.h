@@ -87,7 +87,7 @@ public:
     void appendTranscript(const ShownText& line) override
     {
         view.appendTranscript(line);
-        view.chatLineArrived(line.text());
+        view.chatLineArrived(line.sender(), line.saidText());
     }
     void showOwnLine(const ShownText& line) override { view.appendTranscript(line); }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }

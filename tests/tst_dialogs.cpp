@@ -410,7 +410,6 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("Enter") << "Enter" << "open sesame" << "open sesame";
     QTest::newRow("OK") << "OK" << " spaced " << " spaced ";
-    QTest::newRow("OK on an empty box") << "OK" << "" << "";
     QTest::newRow("Cancel") << "Cancel" << "typed" << "";
     QTest::newRow("Esc") << "Esc" << "typed" << "";
     QTest::newRow("close") << "close" << "typed" << "";
@@ -447,7 +446,21 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     QCOMPARE(QApplication::focusWidget(), dialog->txtPassword);
 
+    // An empty box: OK is disabled and the hint says why, to the eye and to a
+    // screen reader; neither Enter nor a click takes it.
+    QVERIFY(!dialog->cmdOK->isEnabled());
+    QVERIFY(dialog->lblHint->isVisible());
+    QVERIFY(!dialog->lblHint->text().isEmpty());
+    QVERIFY(dialog->lblHint->geometry().right() < dialog->cmdOK->geometry().left());
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog->cmdOK)->text(QAccessible::Description),
+             dialog->lblHint->text());
+    QTest::keyClick(dialog->txtPassword, Qt::Key_Return);
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    QVERIFY(dialog && dialog->isVisible());
+
     QTest::keyClicks(dialog->txtPassword, typed);
+    QVERIFY(dialog->cmdOK->isEnabled());
+    QVERIFY(!dialog->lblHint->isVisible());
     if (how == QLatin1String("Enter"))
         QTest::keyClick(dialog->txtPassword, Qt::Key_Return);
     else if (how == QLatin1String("OK"))
