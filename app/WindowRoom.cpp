@@ -52,7 +52,9 @@ WindowRoom::WindowRoom(frmMain& window, QString preferencesPath, Connections::Fa
     m_room = std::make_unique<Room>(m_settings, *this, factory ? std::move(factory) : tcpFactory(),
                                     std::move(preferencesPath), this);
     m_room->createSlots();
-    m_window.lstConnections->setModel(m_room->roster.model());
+    auto* rows = new RosterNames(this);
+    rows->setSourceModel(m_room->roster.model());
+    m_window.lstConnections->setModel(rows);
     m_notifier = new ChatNotifier(this);
     m_notifier->alert = [this] { QApplication::alert(&m_window); };
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowRoom::followFocus);
@@ -168,6 +170,10 @@ QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->tex
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const ShownText& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const ShownText& line) { m_window.txtDialog->appendTranscriptLine(line); }
+void WindowRoom::appendOwnLine(const ShownText& line)
+{
+    m_window.txtDialog->appendTranscriptLine(line, TextPane::Told::Quiet);
+}
 void WindowRoom::chatLineArrived(const QString& sender, const QString& text)
 {
     m_notifier->lineArrived(sender, text);
@@ -180,7 +186,7 @@ void WindowRoom::setHostLabel(const QString& text)
     const QString shown = visiblePart(nameOnOneLine(text), label.fontMetrics(), label.contentsRect().width());
     label.setText(shown.isEmpty() ? QString() : ShownText::said(shown).isolated());
     // Its caption "Host:" is a separate label: a screen reader hears both in one.
-    label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + shown);
+    label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + readableName(shown));
 }
 void WindowRoom::setKickVisible(bool visible) { m_window.cmdKick->setVisible(visible); }
 

@@ -14,6 +14,8 @@
 #include "features/WindowLayout.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,15 @@ QFont tahoma(qreal points, bool bold = false)
     return windowFont(QStringLiteral("Tahoma"), points, bold);
 }
 
+// A screen reader takes the main window for what it is, an application's
+// window (a frame), not a filler inside one.
+QAccessibleInterface* frameRole(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("frmMain") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 const QColor kButtonGrey(192, 192, 192);
 const QSize kClientSize = twips(0, 0, 10500, 7845).size();
 
@@ -40,6 +51,11 @@ frmMain::frmMain(QWidget* parent)
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                   | Qt::CustomizeWindowHint)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(frameRole);
+        return true;
+    }();
+    Q_UNUSED(installed);
     buildControls();
 }
 
