@@ -3,6 +3,7 @@
 // program opens it. Sockets are scripted, so no port is used.
 
 #include "features/Fonts.h"
+#include "app/FocusMark.h"
 #include "app/TopLevelWindows.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -110,9 +111,16 @@ QStringList namelessControls(QWidget* window)
 }
 
 // The ring around the focused control: a white line just outside it and a
-// black one inside that, wherever the window has room for them.
+// black one inside that, wherever the window has room for them. Qt's own
+// message boxes mark the focus themselves, on their plain background, and
+// take no second ring.
 QString focusRingProblem(QWidget* window)
 {
+    if (qobject_cast<QMessageBox*>(window)) {
+        if (window->findChild<FocusMark*>())
+            return QStringLiteral("a second ring on a message box");
+        return QString();
+    }
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused->window() != window)
         return QStringLiteral("no control of the window has the focus (%1 in %2)")
@@ -368,6 +376,9 @@ void DialogsTest::minimisedDialogIsPutAway()
     }
     QVERIFY(!minimised || !minimised->isVisible());
     QVERIFY(p.w->isVisible());
+    // The keyboard is back with the main window, without a click.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), p.w.get(), kWait);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == p.w.get());
     QVERIFY(!p.written());
     QCOMPARE(p.room->settings().iMaxConnections, qint16(5)); // as Cancel
 
