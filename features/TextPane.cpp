@@ -171,6 +171,21 @@ Shown shown(const ShownText& piece, qsizetype carried)
     return out;
 }
 
+// Shaping a text (kerning, ligatures) costs most of its layout, and a long
+// pasted paragraph is laid out whole when any of it comes into view: 64 KiB
+// took 13 to 19 ms. Long pieces go in without shaping where their script
+// does not need it (Latin, Cyrillic, Greek and the like; Arabic or Indic text
+// is still shaped), which halves that and more; short lines keep it.
+constexpr qsizetype kShapedChars = 1024;
+
+QTextCharFormat charFormatFor(qsizetype size)
+{
+    QTextCharFormat format;
+    if (size > kShapedChars)
+        format.setFontStyleStrategy(QFont::PreferNoShaping);
+    return format;
+}
+
 // A block's text as a screen reader gets it: every isolate control the pane
 // added to show a text apart is a word joiner there, so the reader hears the
 // lines as they came while each offset stays the document's position (the
@@ -452,7 +467,7 @@ void TextPane::appendRaw(const ShownText& piece)
     cursor.movePosition(QTextCursor::End);
     {
         const QSignalBlocker quiet(layout);
-        cursor.insertText(text.text);
+        cursor.insertText(text.text, charFormatFor(text.text.size()));
     }
     QTextBlock block = firstChanged;
     for (const Shown::Block& added : text.blocks) {
