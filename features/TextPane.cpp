@@ -121,10 +121,53 @@ struct Shown {
     QList<Block> blocks;
 };
 
+// Shaping a text (kerning, ligatures) costs most of its layout, and a long
+// pasted paragraph is laid out whole when any of it comes into view: 64 KiB
+// took 13 to 19 ms. Long pieces go in without shaping where their script
+// does not need it (Latin, Cyrillic, Greek and the like; Arabic or Indic text
+// is still shaped), which halves that and more; short lines keep it.
+constexpr qsizetype kShapedChars = 1024;
+
+QTextCharFormat charFormatFor(qsizetype size)
+{
+    QTextCharFormat format;
+    if (size > kShapedChars)
+        format.setFontStyleStrategy(QFont::PreferNoShaping);
+    return format;
+}
+
+// Whether a text could move the words around it if it were not set apart:
+// it has a right-to-left character or a directional control.
+bool needsIsolate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirAN:
+        case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE: case QChar::DirLRO:
+        case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 Shown shown(const ShownText& piece, qsizetype carried)
 {
     const QString& all = piece.text();
     const QList<ShownText::Part>& parts = piece.parts();
+    // Isolates make the layout run the whole bidirectional algorithm over the
+    // block, which doubles the cost of a long pasted paragraph: in a long
+    // piece (a chat line; names are short), a left-to-right text goes in as
+    // it is, which shows the same.
+    const bool longPiece = all.size() > kShapedChars;
     Shown out;
     out.text.reserve(all.size() + 2 * parts.size());
     qsizetype part = 0;
@@ -140,7 +183,11 @@ Shown shown(const ShownText& piece, qsizetype carried)
             if (a >= b)
                 continue;
             out.text += QStringView(all).sliced(at, a - at);
-            tolvane::bidi::appendIsolated(out.text, QStringView(all).sliced(a, b - a), &block.own);
+            const QStringView said = QStringView(all).sliced(a, b - a);
+            if (longPiece && !needsIsolate(said))
+                out.text += said;
+            else
+                tolvane::bidi::appendIsolated(out.text, said, &block.own);
             at = b;
         }
         out.text += QStringView(all).sliced(at, to - at);
@@ -169,21 +216,6 @@ Shown shown(const ShownText& piece, qsizetype carried)
         from = end + (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n' ? 2 : 1);
     }
     return out;
-}
-
-// Shaping a text (kerning, ligatures) costs most of its layout, and a long
-// pasted paragraph is laid out whole when any of it comes into view: 64 KiB
-// took 13 to 19 ms. Long pieces go in without shaping where their script
-// does not need it (Latin, Cyrillic, Greek and the like; Arabic or Indic text
-// is still shaped), which halves that and more; short lines keep it.
-constexpr qsizetype kShapedChars = 1024;
-
-QTextCharFormat charFormatFor(qsizetype size)
-{
-    QTextCharFormat format;
-    if (size > kShapedChars)
-        format.setFontStyleStrategy(QFont::PreferNoShaping);
-    return format;
 }
 
 // A block's text as a screen reader gets it: every isolate control the pane
