@@ -822,7 +822,8 @@ bool paintedInOrder(const QTextBlock& block, const QStringList& pieces)
     qsizetype at = 0;
     for (const QString& piece : pieces) {
         at = text.indexOf(piece, at);
-        if (at < 0 || block.layout()->lineCount() != 1)
+        // Every piece on the first line, where a long line's start is.
+        if (at < 0 || block.layout()->lineForTextPosition(int(at + piece.size())).lineNumber() != 0)
             return false;
         qreal left = line.cursorToX(int(at));
         qreal end = left;
@@ -867,6 +868,13 @@ void MainWindowTest::peerTextsKeepTheWordsAroundThemInPlace_data()
                                              << QStringList{shalom, ":", "hi there"};
     QTest::newRow("Hebrew chat from Ann") << false << ShownText::chatLine(QStringLiteral("Ann: ") + shalom + u'!')
                                           << QStringList{"Ann", ":", shalom};
+    // A long line sets apart only the texts that need it: the same order.
+    const QString longText = QStringLiteral("hi there ").repeated(300);
+    QTest::newRow("long chat from a Hebrew name")
+        << false << ShownText::chatLine(shalom + QStringLiteral(": ") + longText) << QStringList{shalom, ":", "hi there"};
+    QTest::newRow("long Hebrew chat from Ann")
+        << false << ShownText::chatLine(QStringLiteral("Ann: ") + shalom + QStringLiteral("! ") + longText)
+        << QStringList{"Ann", ":", shalom};
     QTest::newRow("own line, Hebrew name")
         << false << ShownText::name(shalom) + QStringLiteral(": ") + ShownText::said(QStringLiteral("ok"))
         << QStringList{shalom, ":", "ok"};
