@@ -17,6 +17,8 @@ constexpr Qt::WindowFlags kMinMax =
 // The size a fixed window gave up while it is grown, to be taken back.
 const char kFixedSize[] = "tolvaneFixedSize";
 const char kWatched[] = "tolvaneStatesWatched";
+// Set on a dialog put away because it was minimised.
+const char kMinimised[] = "tolvaneMinimised";
 
 // A modal dialog put out of sight would leave the windows it blocks with
 // nothing to click, and a Wayland client cannot bring a minimised window
@@ -27,8 +29,55 @@ void putAwayIfModal(QWidget* window)
     if (!dialog || !dialog->isModal())
         return;
     QTimer::singleShot(0, dialog, [dialog] {
-        if (dialog->isVisible())
+        if (dialog->isVisible()) {
+            dialog->setProperty(kMinimised, true);
             dialog->reject();
+        }
+    });
+}
+
+// Qt's own dialogs and message boxes mark their focused control well
+// themselves, on their plain background; the program's own windows, on their
+// gradient, take a ring.
+bool drawsItsOwnFocus(const QWidget* window)
+{
+    return window->inherits("QMessageBox") || window->inherits("QFileDialog")
+        || window->inherits("QInputDialog") || window->inherits("QColorDialog")
+        || window->inherits("QFontDialog") || window->inherits("QProgressDialog")
+        || window->inherits("QErrorMessage");
+}
+
+// After a dialog ends, the keyboard goes back to the window it belonged to.
+// A window system that hands the keyboard on by itself has done so already;
+// one that does not (Weston, after a minimised dialog) leaves no window of the
+// program with it, and a click would be needed before typing reached anything.
+void giveKeyboardBack(QWidget* dialog)
+{
+    QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || (owner->windowState() & Qt::WindowMinimized))
+        return;
+    const bool minimised = dialog->property(kMinimised).toBool();
+    dialog->setProperty(kMinimised, QVariant());
+    const auto lost = [owner = QPointer<QWidget>(owner)] {
+        return owner && owner->isVisible() && !QApplication::activeModalWidget()
+            && !QApplication::activeWindow();
+    };
+    QTimer::singleShot(0, owner, [owner = QPointer<QWidget>(owner), lost, minimised] {
+        if (!lost())
+            return;
+        owner->activateWindow();
+        // A Wayland client may only ask to be activated with a token the
+        // compositor gave it, and a compositor without that protocol (Weston)
+        // leaves the keyboard nowhere after a minimised dialog. It gives the
+        // keyboard to a window that is mapped anew: the window is.
+        if (minimised && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            QTimer::singleShot(200, owner, [owner, lost] {
+                if (!lost())
+                    return;
+                owner->hide();
+                owner->show();
+            });
+        }
     });
 }
 
@@ -84,6 +133,10 @@ bool TopLevelWindows::eventFilter(QObject* watched, QEvent* event)
         if (isTopLevelWindow(watched))
             stateChanged(static_cast<QWidget*>(watched));
         break;
+    case QEvent::Hide:
+        if (isTopLevelWindow(watched) && qobject_cast<QDialog*>(watched))
+            giveKeyboardBack(static_cast<QWidget*>(watched));
+        break;
     default:
         break;
     }
@@ -103,7 +156,7 @@ void TopLevelWindows::polish(QWidget* window)
         if (QWindow* handle = window->windowHandle())
             handle->setFlags(flags);
     }
-    if (!window->findChild<FocusMark*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!drawsItsOwnFocus(window) && !window->findChild<FocusMark*>(QString(), Qt::FindDirectChildrenOnly))
         new FocusMark(window);
 }
 

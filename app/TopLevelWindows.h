@@ -18,7 +18,9 @@ class QWidget;
 //   fixed size back when the restore arrives.
 // - A modal dialog that is minimised all the same is put away as Esc would:
 //   out of sight it would leave the windows it blocks with nothing to click.
-// - Every window marks its focused control with a FocusMark ring.
+// - Every window of the program's own marks its focused control with a
+//   FocusMark ring; Qt's own dialogs and message boxes mark it themselves.
+// - When a dialog ends, the keyboard goes back to the window it belonged to.
 class TopLevelWindows : public QObject {
     Q_OBJECT
 public:

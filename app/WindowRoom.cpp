@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "app/frmPassword.h"
 #include "features/Chat.h"
+#include "features/AppTitle.h"
 #include "features/ChatNotifier.h"
 #include "features/Drawing.h"
 #include "features/DrawingBoard.h"
@@ -38,7 +39,6 @@ const QString WindowRoom::kBusyNotice = QStringLiteral(
 const QString WindowRoom::kExitQuestion = QStringLiteral("Are you sure you want to exit?");
 
 namespace {
-const QString kTitle = QStringLiteral("Tolvane");
 
 Connections::Factory tcpFactory()
 {
@@ -52,7 +52,9 @@ WindowRoom::WindowRoom(frmMain& window, QString preferencesPath, Connections::Fa
     m_room = std::make_unique<Room>(m_settings, *this, factory ? std::move(factory) : tcpFactory(),
                                     std::move(preferencesPath), this);
     m_room->createSlots();
-    m_window.lstConnections->setModel(m_room->roster.model());
+    auto* rows = new RosterNames(this);
+    rows->setSourceModel(m_room->roster.model());
+    m_window.lstConnections->setModel(rows);
     m_notifier = new ChatNotifier(this);
     m_notifier->alert = [this] { QApplication::alert(&m_window); };
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowRoom::followFocus);
@@ -134,7 +136,7 @@ void WindowRoom::pickColour(int index)
 
 bool WindowRoom::askExitQuestion()
 {
-    QMessageBox box(QMessageBox::Question, kTitle, kExitQuestion,
+    QMessageBox box(QMessageBox::Question, appTitle(), kExitQuestion,
                     QMessageBox::Yes | QMessageBox::No, &m_window);
     box.setDefaultButton(QMessageBox::No);
     m_exitQuestion = &box;
@@ -168,7 +170,14 @@ QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->tex
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const ShownText& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const ShownText& line) { m_window.txtDialog->appendTranscriptLine(line); }
-void WindowRoom::chatLineArrived(const QString& line) { m_notifier->lineArrived(line); }
+void WindowRoom::appendOwnLine(const ShownText& line)
+{
+    m_window.txtDialog->appendTranscriptLine(line, TextPane::Told::Quiet);
+}
+void WindowRoom::chatLineArrived(const QString& sender, const QString& text)
+{
+    m_notifier->lineArrived(sender, text);
+}
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)
 {
@@ -177,7 +186,7 @@ void WindowRoom::setHostLabel(const QString& text)
     const QString shown = visiblePart(nameOnOneLine(text), label.fontMetrics(), label.contentsRect().width());
     label.setText(shown.isEmpty() ? QString() : ShownText::said(shown).isolated());
     // Its caption "Host:" is a separate label: a screen reader hears both in one.
-    label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + shown);
+    label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + readableName(shown));
 }
 void WindowRoom::setKickVisible(bool visible) { m_window.cmdKick->setVisible(visible); }
 
@@ -209,7 +218,7 @@ QString WindowRoom::sCurrentColor() const
 
 void WindowRoom::showBusyNotice()
 {
-    QMessageBox::information(&m_window, kTitle, kBusyNotice);
+    QMessageBox::information(&m_window, appTitle(), kBusyNotice);
 }
 
 void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)

@@ -44,7 +44,8 @@ public:
     QString hostAddress() const override;
     void appendStatus(const ShownText& entry) override;
     void appendTranscript(const ShownText& line) override;
-    void chatLineArrived(const QString& line) override;
+    void appendOwnLine(const ShownText& line) override;
+    void chatLineArrived(const QString& sender, const QString& text) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;
     void setKickVisible(bool visible) override;

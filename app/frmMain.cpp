@@ -1,8 +1,9 @@
 #include "app/frmMain.h"
 
 #include "app/ContextMenuKey.h"
-#include "app/FocusMark.h"
+#include "app/SaveAsAction.h"
 #include "features/Announcer.h"
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -13,6 +14,8 @@
 #include "features/WindowLayout.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,15 @@ QFont tahoma(qreal points, bool bold = false)
     return windowFont(QStringLiteral("Tahoma"), points, bold);
 }
 
+// A screen reader takes the main window for what it is, an application's
+// window (a frame), not a filler inside one.
+QAccessibleInterface* frameRole(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("frmMain") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 const QColor kButtonGrey(192, 192, 192);
 const QSize kClientSize = twips(0, 0, 10500, 7845).size();
 
@@ -39,13 +51,18 @@ frmMain::frmMain(QWidget* parent)
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                   | Qt::CustomizeWindowHint)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(frameRole);
+        return true;
+    }();
+    Q_UNUSED(installed);
     buildControls();
 }
 
 void frmMain::buildControls()
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowTitle(appTitle());
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // The window keeps its taskbar entry: without one, a minimised window
     // cannot be brought back on most Linux desktops.
@@ -197,9 +214,16 @@ void frmMain::buildControls()
     Image2->lower();
     applyTabOrder();
     nameForScreenReaders();
-    new FocusMark(this);
     new ContextMenuKey(this);
-    txtDialog->addAction(new SaveTranscriptAction(txtDialog));
+    // The features make what is saved; the window asks where and reports.
+    auto* savePicture = new SaveAsAction(
+        tr("&Save Picture As\u2026"), [this] { return picDraw->pictureOffer(); }, picDraw);
+    savePicture->setObjectName(QStringLiteral("savePicture"));
+    picDraw->addAction(savePicture);
+    auto* saveTranscript = new SaveAsAction(
+        tr("&Save Transcript As\u2026"), [this] { return transcriptOffer(*txtDialog); }, txtDialog);
+    saveTranscript->setObjectName(QStringLiteral("saveTranscript"));
+    txtDialog->addAction(saveTranscript);
     txtMessage->setFocus();
 }
 

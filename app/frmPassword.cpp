@@ -1,5 +1,6 @@
 #include "app/frmPassword.h"
 
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "features/WindowLayout.h"
 
@@ -12,8 +13,7 @@
 const QString frmPassword::kPrompt = QStringLiteral("This room needs a password.");
 
 frmPassword::frmPassword(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, dialogFlags())
 {
     buildControls();
 }
@@ -21,7 +21,7 @@ frmPassword::frmPassword(QWidget* parent)
 void frmPassword::buildControls()
 {
     setObjectName(QStringLiteral("frmPassword"));
-    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowTitle(appTitle());
     setModal(true);
     setFixedSize(twips(0, 0, 4560, 1740).size());
     setFont(controlFont());
@@ -42,6 +42,22 @@ void frmPassword::buildControls()
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 1080);
 
+    // OK stays disabled while the box is empty (an empty password joins
+    // nothing); the hint beside it says so, and a screen reader hears it with OK.
+    lblHint = addDialogCaption(*this, "lblHint", tr("Type the password to enable OK."));
+    lblHint->setFont(controlFont());
+    lblHint->setWordWrap(true);
+    lblHint->setGeometry(twips(120, 1080, 1620, 495));
+    lblHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto showWhetherTyped = [this] {
+        const bool typed = !txtPassword->text().isEmpty();
+        cmdOK->setEnabled(typed);
+        lblHint->setVisible(!typed);
+        cmdOK->setAccessibleDescription(typed ? QString() : lblHint->text());
+    };
+    connect(txtPassword, &QLineEdit::textChanged, this, showWhetherTyped);
+    showWhetherTyped();
+
     Image1->lower();
 
     QWidget::setTabOrder(txtPassword, cmdOK);
@@ -54,10 +70,9 @@ void frmPassword::buildControls()
 
 void frmPassword::takeValue()
 {
-    // An empty password would join nothing: it counts as Cancel.
-    if (txtPassword->text().isEmpty())
-        reject();
-    else
+    // OK is disabled while the box is empty; a click that slips through
+    // anyway takes nothing.
+    if (!txtPassword->text().isEmpty())
         accept();
 }
 

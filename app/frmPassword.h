@@ -18,8 +18,8 @@ public:
 
     // Opens the dialog window-modal over parent without a nested event loop
     // (the caller may be a socket handler) and hands answer the password once
-    // the dialog is put away: empty on Cancel, Esc, close, or OK on an empty
-    // box. answer is called exactly once, unless context (when given) is
+    // the dialog is put away: empty on Cancel, Esc or close (OK is
+    // disabled while the box is empty). answer is called exactly once, unless context (when given) is
     // destroyed first or the dialog goes unanswered with its parent. Returns
     // the open dialog, which deletes itself once put away.
     static frmPassword* ask(QWidget* parent, QObject* context,
@@ -32,6 +32,8 @@ public:
     QLineEdit* txtPassword = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    // Why OK is disabled, shown while the box is empty.
+    QLabel* lblHint = nullptr;
     QLabel* Image1 = nullptr;
 
 private:

@@ -1,4 +1,5 @@
 #include "app/TopLevelWindows.h"
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
     g_qtHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_qtHandler);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setApplicationName(appTitle());
     // The Wayland app id, matching the desktop entry tolvane.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
     registerFonts();

@@ -10,6 +10,7 @@
 // The preferences file is found as the program finds it (XDG_CONFIG_HOME).
 
 #include "Measure.h"
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -76,7 +77,7 @@ int main(int argc, char* argv[])
 
     // From here to window.show() this is main()'s start-up.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setApplicationName(appTitle());
     registerFonts();
 
     frmMain window;

@@ -15,7 +15,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tolvane developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tolvane developers <tolvane-dev@lists.tolvane.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The libraries come from the binary; the rest it needs at run time:
 # setcap for the post-installation step, and Qt's platform plugins, which

@@ -1,5 +1,6 @@
 #include "features/ChatNotifier.h"
 
+#include "features/AppTitle.h"
 #include "protocol/LineFormat.h"
 
 #include <QDBusMessage>
@@ -14,7 +15,6 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-const QString kTitle = QStringLiteral("Tolvane");
 
 QDBusMessage call(const QString& method)
 {
@@ -58,16 +58,13 @@ void ChatNotifier::useBus(const QDBusConnection& bus)
     m_bus = bus;
 }
 
-void ChatNotifier::lineArrived(const QString& line)
+void ChatNotifier::lineArrived(const QString& name, const QString& text)
 {
     if (m_active)
         return;
     if (alert)
         alert();
 
-    const qsizetype colon = line.indexOf(QLatin1String(": "));
-    const QStringView name = colon < 0 ? QStringView() : QStringView(line).first(colon);
-    const QStringView text = colon < 0 ? QStringView(line) : QStringView(line).sliced(colon + 2);
     m_lastName = nameOnOneLine(firstCharacters(name, kNameChars));
     m_lastText = firstCharacters(text, kTextChars);
     ++m_lines;
@@ -137,7 +134,7 @@ void ChatNotifier::send()
     QDBusMessage notify = call(QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("tolvane")},
                             {QStringLiteral("category"), QStringLiteral("im.received")}};
-    notify << kTitle << m_id << QStringLiteral("tolvane") << summary() << body() << QStringList()
+    notify << appTitle() << m_id << QStringLiteral("tolvane") << summary() << body() << QStringList()
            << hints << qint32(-1);
     m_unsent = false;
     m_waiting = true;
@@ -185,7 +182,7 @@ void ChatNotifier::close(uint id)
 QString ChatNotifier::summary() const
 {
     if (m_lines == 1)
-        return m_lastName.isEmpty() ? kTitle : m_lastName;
+        return m_lastName.isEmpty() ? appTitle() : m_lastName;
     QString who;
     if (m_moreSenders)
         who = m_senders.join(QStringLiteral(", ")) + QStringLiteral(" and others");

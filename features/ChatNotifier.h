@@ -37,8 +37,8 @@ public:
     void useBus(const QDBusConnection& bus);
 
     // A chat line from someone else went into the transcript: the sender's
-    // name, ": " and the text, as the transcript shows it.
-    void lineArrived(const QString& line);
+    // name (empty when the line names nobody) and the text, as they came.
+    void lineArrived(const QString& sender, const QString& text);
 
     // True while the window (or one of its dialogs) is the active one; becoming
     // active withdraws the notification.

@@ -77,10 +77,7 @@ DrawingBoard::DrawingBoard(QWidget* parent)
     auto* copy = new QAction(QStringLiteral("&Copy Picture"), this);
     copy->setObjectName(QStringLiteral("copyPicture"));
     connect(copy, &QAction::triggered, this, &DrawingBoard::copyPicture);
-    auto* save = new QAction(QStringLiteral("&Save Picture As\u2026"), this);
-    save->setObjectName(QStringLiteral("savePicture"));
-    connect(save, &QAction::triggered, this, &DrawingBoard::savePictureAs);
-    addActions({copy, save});
+    addAction(copy);
 }
 
 void DrawingBoard::copyPicture()
@@ -88,7 +85,7 @@ void DrawingBoard::copyPicture()
     QGuiApplication::clipboard()->setImage(image());
 }
 
-void DrawingBoard::savePictureAs()
+SaveOffer DrawingBoard::pictureOffer() const
 {
     const QImage logical = boardPicture();
     const QImage screen = image();
@@ -101,17 +98,16 @@ void DrawingBoard::savePictureAs()
     // On a screen at 100 % both are the same picture.
     if (screen.size() != logical.size())
         filters << screenFilter;
-    const SaveChoice choice =
-        askSavePath(window(), QStringLiteral("Save Picture As"),
-                    proposedPath(QStandardPaths::PicturesLocation, QStringLiteral("Tolvane drawing.png")),
-                    filters);
-    if (choice.path.isEmpty())
-        return;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    (choice.filter == screenFilter ? screen : logical).save(&buffer, "PNG");
-    saveWhole(window(), choice.path, png);
+    // The board as it was when the user asked.
+    return {QStringLiteral("Save Picture As"),
+            proposedPath(QStandardPaths::PicturesLocation, QStringLiteral("Tolvane drawing.png")),
+            filters, [logical, screen, screenFilter](const QString& filter) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                (filter == screenFilter ? screen : logical).save(&buffer, "PNG");
+                return png;
+            }};
 }
 
 void DrawingBoard::contextMenuEvent(QContextMenuEvent* event)

@@ -31,11 +31,11 @@ public:
 
     // The context menu's "Copy Picture": what the screen shows, to the clipboard.
     void copyPicture();
-    // The context menu's "Save Picture As…": a PNG of what the board shows,
-    // at its logical size or at the screen's scale, as the user picks it in
-    // the dialog's filter; in the Pictures folder unless the user picks another.
-    void savePictureAs();
-    AskSavePath askSavePath = askWithFileDialog;
+    // For "Save Picture As…", which the window adds to the menu: a PNG of
+    // what the board shows, at its logical size or at the screen's scale, as
+    // the user picks it in the dialog's filter; in the Pictures folder unless
+    // the user picks another.
+    SaveOffer pictureOffer() const;
 
 signals:
     // button: the one pressed (1 left, 2 right, 4 middle).

@@ -28,6 +28,25 @@ QString visiblePart(const QString& text, const QFontMetrics& metrics, int width)
     return text;
 }
 
+QVariant RosterNames::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::AccessibleTextRole)
+        return QIdentityProxyModel::data(index, role);
+    const QString name = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
+    return readableName(name.size() > kMostChars ? name.first(kMostChars) : name);
+}
+
+QString readableName(const QString& name)
+{
+    QString out = tolvane::nameOnOneLine(name);
+    out.removeIf([](QChar c) { return tolvane::bidi::isIsolateControl(c); });
+    for (QChar& c : out) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return out;
+}
+
 void RosterRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIdentityProxyModel>
 #include <QString>
 #include <QStyledItemDelegate>
 
@@ -11,6 +12,21 @@ class QFontMetrics;
 // controls get only the start of a long name, enough to fill the given width,
 // with an ellipsis after it; they show the same picture.
 QString visiblePart(const QString& text, const QFontMetrics& metrics, int width);
+
+// A peer's name as a screen reader gets it: on one line as it is drawn, with
+// no control characters (a space stands in) and no bidirectional isolate
+// controls, which are for the eye.
+QString readableName(const QString& name);
+
+// The roster as the list shows it: the rows as they came, and for a screen
+// reader each name on one line, as it is drawn, and no longer than a row can
+// show of it.
+class RosterNames : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override;
+};
 
 // Roster rows: each shows its name literally (as every item view does) and
 // only as much of it as the row can show, in a row tall enough for its glyphs.

@@ -3,21 +3,10 @@
 #include "features/TextPane.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
-
-SaveChoice askWithFileDialog(QWidget* parent, const QString& caption, const QString& proposed,
-                             const QStringList& filters)
-{
-    SaveChoice choice;
-    choice.filter = filters.value(0);
-    choice.path = QFileDialog::getSaveFileName(parent, caption, proposed,
-                                               filters.join(QStringLiteral(";;")), &choice.filter);
-    return choice;
-}
 
 QString proposedPath(int standardLocation, const QString& name)
 {
@@ -27,54 +16,38 @@ QString proposedPath(int standardLocation, const QString& name)
     return QDir(folder).filePath(name);
 }
 
-bool saveWhole(QWidget* parent, const QString& path, const QByteArray& data)
+std::optional<QString> saveWhole(const QString& path, const QByteArray& data)
 {
+    // Not committed, the temporary file goes with the QSaveFile, at the end
+    // of this function.
     QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else {
-        // QSaveFile renames its file into place even when the last flush of
-        // its buffer failed (a disk full halfway), so the flush comes first.
-        errno = 0;
-        if (file.write(data) != data.size() || !file.flush())
-            reason = errno != 0 ? qt_error_string(errno) : file.errorString();
-        else if (!file.commit())
-            reason = file.errorString();
-        else
-            return true;
-    }
-    // Not committed: the temporary file goes with the QSaveFile.
-    // The path is the user's own text: shown as it is, never as markup.
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"),
-                    QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(path), reason),
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-    return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // QSaveFile renames its file into place even when the last flush of its
+    // buffer failed (a disk full halfway), so the flush comes first.
+    errno = 0;
+    if (file.write(data) != data.size() || !file.flush())
+        return errno != 0 ? qt_error_string(errno) : file.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
-SaveTranscriptAction::SaveTranscriptAction(TextPane* pane)
-    : QAction(QStringLiteral("&Save Transcript As\u2026"), pane), m_pane(pane)
+SaveOffer transcriptOffer(const TextPane& pane)
 {
-    setObjectName(QStringLiteral("saveTranscript"));
-    connect(this, &QAction::triggered, this, &SaveTranscriptAction::save);
+    // The lines as they are once the user has chosen the file.
+    return {QStringLiteral("Save Transcript As"),
+            proposedPath(QStandardPaths::DocumentsLocation, QStringLiteral("Tolvane chat.txt")),
+            {QStringLiteral("Text file (*.txt)")},
+            [pane = QPointer<const TextPane>(&pane)](const QString&) {
+                return pane ? transcriptFileText(pane->text()) : QByteArray();
+            }};
 }
 
-QByteArray SaveTranscriptAction::fileText(const QString& paneText)
+QByteArray transcriptFileText(const QString& paneText)
 {
     QString lines = paneText;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return lines.toUtf8();
-}
-
-void SaveTranscriptAction::save()
-{
-    const SaveChoice choice =
-        askSavePath(m_pane->window(), QStringLiteral("Save Transcript As"),
-                    proposedPath(QStandardPaths::DocumentsLocation, QStringLiteral("Tolvane chat.txt")),
-                    {QStringLiteral("Text file (*.txt)")});
-    if (!choice.path.isEmpty())
-        saveWhole(m_pane->window(), choice.path, fileText(m_pane->text()));
 }

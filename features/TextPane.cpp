@@ -4,6 +4,8 @@
 #include "features/Fonts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -119,10 +121,53 @@ struct Shown {
     QList<Block> blocks;
 };
 
+// Shaping a text (kerning, ligatures) costs most of its layout, and a long
+// pasted paragraph is laid out whole when any of it comes into view: 64 KiB
+// took 13 to 19 ms. Long pieces go in without shaping where their script
+// does not need it (Latin, Cyrillic, Greek and the like; Arabic or Indic text
+// is still shaped), which halves that and more; short lines keep it.
+constexpr qsizetype kShapedChars = 1024;
+
+QTextCharFormat charFormatFor(qsizetype size)
+{
+    QTextCharFormat format;
+    if (size > kShapedChars)
+        format.setFontStyleStrategy(QFont::PreferNoShaping);
+    return format;
+}
+
+// Whether a text could move the words around it if it were not set apart:
+// it has a right-to-left character or a directional control.
+bool needsIsolate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirAN:
+        case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE: case QChar::DirLRO:
+        case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 Shown shown(const ShownText& piece, qsizetype carried)
 {
     const QString& all = piece.text();
     const QList<ShownText::Part>& parts = piece.parts();
+    // Isolates make the layout run the whole bidirectional algorithm over the
+    // block, which doubles the cost of a long pasted paragraph: in a long
+    // piece (a chat line; names are short), a left-to-right text goes in as
+    // it is, which shows the same.
+    const bool longPiece = all.size() > kShapedChars;
     Shown out;
     out.text.reserve(all.size() + 2 * parts.size());
     qsizetype part = 0;
@@ -138,7 +183,11 @@ Shown shown(const ShownText& piece, qsizetype carried)
             if (a >= b)
                 continue;
             out.text += QStringView(all).sliced(at, a - at);
-            tolvane::bidi::appendIsolated(out.text, QStringView(all).sliced(a, b - a), &block.own);
+            const QStringView said = QStringView(all).sliced(a, b - a);
+            if (longPiece && !needsIsolate(said))
+                out.text += said;
+            else
+                tolvane::bidi::appendIsolated(out.text, said, &block.own);
             at = b;
         }
         out.text += QStringView(all).sliced(at, to - at);
@@ -169,11 +218,211 @@ Shown shown(const ShownText& piece, qsizetype carried)
     return out;
 }
 
+// A block's text as a screen reader gets it: every isolate control the pane
+// added to show a text apart is a word joiner there, so the reader hears the
+// lines as they came while each offset stays the document's position (the
+// caret and selection events Qt sends give those).
+QString readableText(const QTextBlock& block, int from, int to)
+{
+    QString text = block.text().mid(from, to - from);
+    const auto* own = static_cast<const OwnControls*>(block.userData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (tolvane::bidi::isIsolateControl(text[i]) && !(own && own->places.contains(from + i)))
+            text[i] = QChar(0x2060);
+    }
+    return text;
+}
+
+// The text of one block for the default boundary rules of the interface.
+class BlockText : public QAccessibleTextInterface {
+public:
+    explicit BlockText(QString text) : m_text(std::move(text)) {}
+    QString text(int start, int end) const override { return m_text.mid(start, end - start); }
+    int characterCount() const override { return int(m_text.size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return QString();
+    }
+
+private:
+    QString m_text;
+};
+
+// What a screen reader reads of a pane: its text without the isolates the
+// pane added, the caret and the selection; read-only.
+class PaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit PaneAccessible(TextPane* pane) : QAccessibleWidget(pane, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    QString text(int start, int end) const override
+    {
+        QTextDocument* doc = pane()->document();
+        start = qBound(0, start, characterCount());
+        end = qBound(start, end, characterCount());
+        QString out;
+        for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            if (block.position() > start)
+                out += u'\n';
+            const int from = qMax(start, block.position()) - block.position();
+            const int to = qMin(end, block.position() + block.length() - 1) - block.position();
+            if (to > from)
+                out += readableText(block, from, to);
+        }
+        return out;
+    }
+    int characterCount() const override { return pane()->document()->characterCount() - 1; }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return inBlock(offset, start, end, [type](BlockText& t, int at, int* s, int* e) {
+            return t.QAccessibleTextInterface::textAtOffset(at, type, s, e);
+        });
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (type == QAccessible::CharBoundary || type == QAccessible::WordBoundary)
+            return inBlock(offset, start, end, [type](BlockText& t, int at, int* s, int* e) {
+                return t.QAccessibleTextInterface::textBeforeOffset(at, type, s, e);
+            });
+        const QTextBlock block = pane()->document()->findBlock(offset).previous();
+        return wholeBlock(block, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (type == QAccessible::CharBoundary || type == QAccessible::WordBoundary)
+            return inBlock(offset, start, end, [type](BlockText& t, int at, int* s, int* e) {
+                return t.QAccessibleTextInterface::textAfterOffset(at, type, s, e);
+            });
+        const QTextBlock block = pane()->document()->findBlock(offset).next();
+        return wholeBlock(block, start, end);
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        const QTextCursor c = pane()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && c.hasSelection()) {
+            *start = c.selectionStart();
+            *end = c.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return pane()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override
+    {
+        QTextCursor c = pane()->textCursor();
+        c.clearSelection();
+        pane()->setTextCursor(c);
+    }
+    void setSelection(int, int start, int end) override
+    {
+        QTextCursor c = pane()->textCursor();
+        c.setPosition(qBound(0, start, characterCount()));
+        c.setPosition(qBound(0, end, characterCount()), QTextCursor::KeepAnchor);
+        pane()->setTextCursor(c);
+    }
+    int cursorPosition() const override { return pane()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor c = pane()->textCursor();
+        c.setPosition(qBound(0, position, characterCount()));
+        pane()->setTextCursor(c);
+    }
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor c(pane()->document());
+        c.setPosition(qBound(0, offset, characterCount()));
+        const QRect r = pane()->cursorRect(c);
+        return QRect(pane()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = pane()->viewport()->mapFromGlobal(point);
+        if (!pane()->viewport()->rect().contains(local))
+            return -1;
+        return pane()->cursorForPosition(local).position();
+    }
+    void scrollToSubstring(int start, int) override
+    {
+        setCursorPosition(start);
+        pane()->ensureCursorVisible();
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return QString();
+    }
+
+private:
+    TextPane* pane() const { return static_cast<TextPane*>(widget()); }
+
+    template <typename Rule>
+    QString inBlock(int offset, int* start, int* end, Rule rule) const
+    {
+        offset = qBound(0, offset, characterCount());
+        const QTextBlock block = pane()->document()->findBlock(offset);
+        BlockText t(readableText(block, 0, block.length() - 1));
+        const QString found = rule(t, offset - block.position(), start, end);
+        *start += block.position();
+        *end += block.position();
+        return found;
+    }
+    QString wholeBlock(const QTextBlock& block, int* start, int* end) const
+    {
+        if (!block.isValid()) {
+            *start = *end = -1;
+            return QString();
+        }
+        *start = block.position();
+        *end = block.position() + block.length() - 1;
+        return readableText(block, 0, block.length() - 1);
+    }
+};
+
+QAccessibleInterface* paneAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TextPane") && object && object->isWidgetType())
+        return new PaneAccessible(static_cast<TextPane*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TextPane::TextPane(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(paneAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setReadOnly(true);
     // Read-only, but with a caret the keyboard moves and selects with.
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -187,11 +436,18 @@ TextPane::TextPane(QWidget* parent)
     setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
 }
 
-void TextPane::appendTranscriptLine(const ShownText& line)
+void TextPane::appendTranscriptLine(const ShownText& line, Told told)
 {
     appendRaw(line + kCrLf);
-    if (m_announcer)
-        m_announcer->announce(line.text());
+    if (told == Told::Announced)
+        announce(line.text());
+}
+
+void TextPane::announce(const QString& text)
+{
+    // With the focus here the reader hears the pane's own text insert.
+    if (m_announcer && !hasFocus())
+        m_announcer->announce(text);
 }
 
 void TextPane::appendStatusEntry(const ShownText& entry)
@@ -208,8 +464,8 @@ void TextPane::appendStatusEntry(const ShownText& entry)
             lead += 2;
         replaceAll(all.sliced(lead));
     }
-    if (m_announcer && !entry.text().isEmpty())
-        m_announcer->announce(entry.text());
+    if (!entry.text().isEmpty())
+        announce(entry.text());
 }
 
 void TextPane::clearText()
@@ -243,7 +499,7 @@ void TextPane::appendRaw(const ShownText& piece)
     cursor.movePosition(QTextCursor::End);
     {
         const QSignalBlocker quiet(layout);
-        cursor.insertText(text.text);
+        cursor.insertText(text.text, charFormatFor(text.text.size()));
     }
     QTextBlock block = firstChanged;
     for (const Shown::Block& added : text.blocks) {

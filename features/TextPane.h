@@ -33,8 +33,12 @@ public:
 
     explicit TextPane(QWidget* parent = nullptr);
 
+    // Whether a screen reader is told of a line: the user's own line is not,
+    // since the user just wrote it.
+    enum class Told { Announced, Quiet };
+
     // Transcript: the text becomes text + line + CR LF.
-    void appendTranscriptLine(const tolvane::ShownText& line);
+    void appendTranscriptLine(const tolvane::ShownText& line, Told told = Told::Announced);
 
     // Status log: the text becomes text + CR LF + entry, then every CR LF
     // pair at its start is removed, so the log never opens with a blank line.
@@ -45,7 +49,8 @@ public:
     // The text as the program sees it, with CR LF line ends.
     QString text() const { return m_text; }
 
-    // Each appended line is also announced there (for screen readers).
+    // Each appended line is also announced there (for screen readers), unless
+    // the pane has the focus: a reader follows the focused pane itself.
     void setAnnouncer(Announcer* announcer) { m_announcer = announcer; }
 
 protected:
@@ -57,6 +62,7 @@ private:
     void appendRaw(const tolvane::ShownText& piece);
     void replaceAll(const tolvane::ShownText& text);
     void caretToEnd();
+    void announce(const QString& text);
 
     QString m_text;
     Announcer* m_announcer = nullptr;

@@ -2,20 +2,55 @@
 
 #include "features/Fonts.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
+namespace {
+
+// The gradient reaches 240 twips past the dialog's left edge, 45 past its
+// right and 90 past its foot, as the dialogs were drawn.
+class DialogBackground : public QLabel {
+public:
+    explicit DialogBackground(QWidget& dialog)
+        : QLabel(&dialog)
+    {
+        setObjectName(QStringLiteral("Image1"));
+        setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
+        setScaledContents(true);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        fit();
+        lower();
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const QSize size = parentWidget()->size();
+        setGeometry(twips(-240, 0, size.width() * 15 + 285, size.height() * 15 + 90));
+    }
+};
+
+} // namespace
+
+Qt::WindowFlags dialogFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
 QLabel* addDialogBackground(QWidget& dialog)
 {
-    auto* image = new QLabel(&dialog);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setPixmap(QPixmap(QStringLiteral(":/assets/background.png")));
-    image->setScaledContents(true);
-    image->setGeometry(twips(-240, 0, 4845, dialog.height() * 15 + 90));
-    image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    image->lower();
-    return image;
+    return new DialogBackground(dialog);
 }
 
 QLabel* addDialogCaption(QWidget& dialog, const char* name, const QString& text)

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <Qt>
 #include <utility>
 
 class QLabel;
@@ -15,9 +16,13 @@ inline QRect twips(int left, int top, int width, int height)
                  qRound(height / 15.0));
 }
 
-// The picture behind a dialog's controls ("Image1"): a little wider than the
-// fixed-size dialog and reaching past its foot, under every control and
-// letting the mouse through. Call once the dialog has its size.
+// The window flags of the program's own dialogs (Port Settings, the room
+// password): a title bar with the caption alone, no system menu, no buttons.
+Qt::WindowFlags dialogFlags();
+
+// The picture behind a dialog's controls ("Image1"): reaching a little past
+// the dialog's left and right edges and its foot, under every control and
+// letting the mouse through. It follows the dialog's size, whenever that is set.
 QLabel* addDialogBackground(QWidget& dialog);
 
 // A caption on a dialog's background: white Tahoma 9.75 pt, letting the mouse

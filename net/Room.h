@@ -87,9 +87,9 @@ public:
     void appendTranscript(const ShownText& line) override
     {
         view.appendTranscript(line);
-        view.chatLineArrived(line.text());
+        view.chatLineArrived(line.sender(), line.saidText());
     }
-    void showOwnLine(const ShownText& line) override { view.appendTranscript(line); }
+    void showOwnLine(const ShownText& line) override { view.appendOwnLine(line); }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }
     void clearCanvas() override { view.clearCanvas(); }
     void setBoardPicture(const QImage& picture) override { view.setBoardPicture(picture); }

@@ -22,9 +22,17 @@ public:
     virtual void appendStatus(const ShownText& entry) = 0;
     // txtDialog gains line + CR LF.
     virtual void appendTranscript(const ShownText& line) = 0;
+    // The same for a line the user sent: it is not announced to a screen
+    // reader, since the user just wrote it.
+    virtual void appendOwnLine(const ShownText& line) { appendTranscript(line); }
     // A chat line from someone else has gone into txtDialog (the own lines
-    // never come here).
-    virtual void chatLineArrived(const QString& line) { Q_UNUSED(line) }
+    // never come here): who sent it (empty when the line names nobody) and
+    // the text.
+    virtual void chatLineArrived(const QString& sender, const QString& text)
+    {
+        Q_UNUSED(sender)
+        Q_UNUSED(text)
+    }
     virtual void clearTranscript() = 0;
     virtual void setHostLabel(const QString& text) = 0;
     virtual void setKickVisible(bool visible) = 0;

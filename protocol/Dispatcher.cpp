@@ -106,6 +106,7 @@ void Dispatcher::onDisconnected(const Message& m)
 void Dispatcher::onHost(const Message& m)
 {
     const QString name = nameFromPeer(m.payload);
+    m_hostName = name;
     m_room.setHostLabel(name);
     m_room.appendStatus(QStringLiteral("You have connected to ") + ShownText::name(name) + QStringLiteral("."));
 }
@@ -117,7 +118,8 @@ void Dispatcher::onPrivateRoom(const Message&)
 
 void Dispatcher::onHostChangeName(const Message& m)
 {
-    m_room.setHostLabel(nameFromPeer(m.payload));
+    m_hostName = nameFromPeer(m.payload);
+    m_room.setHostLabel(m_hostName);
 }
 
 void Dispatcher::onJoined(const Message& m)
@@ -151,9 +153,38 @@ void Dispatcher::onLine(const Message& m)
     m_room.relay(makeLine(TagId::Line, m.payload), m.source);
 }
 
+// Where the sender's name ends in a chat line's payload, "name: text". A name
+// may hold ": " itself, so the names this copy was told of decide: on the host
+// the name of the slot the line came from, on a member the host's and the
+// roster's; the longest that the payload starts with, followed by ": ". A
+// name the room never told of ends at the first ": ".
+qsizetype Dispatcher::senderLength(const QString& payload, int source) const
+{
+    const QLatin1String colon(": ");
+    const qsizetype first = payload.indexOf(colon);
+    // With a single ": " in the line there is nothing to choose.
+    if (first < 0 || payload.indexOf(colon, first + 2) < 0)
+        return first;
+    qsizetype best = first;
+    const auto consider = [&](const QString& name) {
+        if (name.size() > best && name.contains(colon) && payload.startsWith(name)
+            && QStringView(payload).sliced(name.size()).startsWith(colon))
+            best = name.size();
+    };
+    if (source >= 0) {
+        if (m_roster.hasRow(source))
+            consider(m_roster.row(source));
+        return best;
+    }
+    consider(m_hostName);
+    for (int i = 0; i < m_roster.count(); ++i)
+        consider(m_roster.row(i));
+    return best;
+}
+
 void Dispatcher::onMessage(const Message& m)
 {
-    m_room.appendTranscript(ShownText::chatLine(m.payload));
+    m_room.appendTranscript(ShownText::chatLine(m.payload, senderLength(m.payload, m.source)));
     m_room.relay(makeLine(TagId::Message, m.payload), m.source);
 }
 

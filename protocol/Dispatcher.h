@@ -75,8 +75,11 @@ public:
 private:
     bool accepted(const TagSpec& entry, int source) const;
     bool readFields(const TagSpec& entry, Message& m) const;
+    qsizetype senderLength(const QString& payload, int source) const;
     DispatchContext& m_room;
     Roster& m_roster;
+    // The host's name as it last told it (on a member).
+    QString m_hostName;
 };
 
 } // namespace tolvane

@@ -19,10 +19,28 @@ ShownText ShownText::said(const QString& text)
 
 ShownText ShownText::chatLine(const QString& payload)
 {
-    const qsizetype colon = payload.indexOf(QLatin1String(": "));
-    if (colon < 0)
+    return chatLine(payload, payload.indexOf(QLatin1String(": ")));
+}
+
+ShownText ShownText::chatLine(const QString& payload, qsizetype nameLength)
+{
+    if (nameLength < 0 || nameLength + 2 > payload.size())
         return said(payload);
-    return said(payload.first(colon)) + QStringLiteral(": ") + said(payload.sliced(colon + 2));
+    return said(payload.first(nameLength)) + QStringLiteral(": ") + said(payload.sliced(nameLength + 2));
+}
+
+QString ShownText::sender() const
+{
+    if (m_parts.size() != 2)
+        return QString();
+    return m_text.sliced(m_parts[0].from, m_parts[0].to - m_parts[0].from);
+}
+
+QString ShownText::saidText() const
+{
+    if (m_parts.size() != 2)
+        return m_text;
+    return m_text.sliced(m_parts[1].from, m_parts[1].to - m_parts[1].from);
 }
 
 ShownText ShownText::sliced(qsizetype n) const

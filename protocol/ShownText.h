@@ -30,6 +30,14 @@ public:
     // A chat line's payload, "name: text": the name before the first ": " and
     // the text after it are set apart each; without ": " the whole payload is.
     static ShownText chatLine(const QString& payload);
+    // The same with the name known to be the payload's first nameLength
+    // characters (a ": " follows them); -1: no name, the whole payload is text.
+    static ShownText chatLine(const QString& payload, qsizetype nameLength);
+
+    // Of a chat line made by chatLine(): the sender's name (empty when it has
+    // none) and the text, as they came.
+    QString sender() const;
+    QString saidText() const;
 
     // The line from character n on.
     ShownText sliced(qsizetype n) const;

@@ -42,6 +42,7 @@ package_test=(
   x11-utils             # xwininfo, to see its window
   procps                # ps, to see whom it runs as
   weston xdotool        # a Wayland desktop nested in the virtual display, and clicks on it
+  lintian               # Debian's own checks of the package
 )
 screenshots=(
   pngquant optipng      # shrink the README's screenshots

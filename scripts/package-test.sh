@@ -21,6 +21,13 @@ fi
 deb=$("$root/scripts/package.sh" | tail -n 1)
 echo "Testing $deb"
 
+# Debian's own checks: no error and no warning may remain.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb"; then
+  echo "FAILED: lintian finds errors or warnings in $deb" >&2
+  exit 1
+fi
+echo "ok: lintian finds no error or warning"
+
 passes=0
 failures=0
 check() {

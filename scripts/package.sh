@@ -7,7 +7,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 "$root/scripts/deps.sh" package
 build="${BUILD_DIR:-$root/build-package}"
+# Debian's hardening flags (stack protector, fortified functions, read-only
+# relocations, immediate binding), as every Debian package is built with.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DBUILD_TESTING=OFF -DTOLVANE_BENCH=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/tolvane_*.deb

@@ -1,5 +1,6 @@
 #include "settings/frmPorts.h"
 
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "features/WindowLayout.h"
 #include "protocol/NumberText.h"
@@ -16,7 +17,7 @@
 frmPorts::frmPorts(tolvane::Settings& settings,
                    std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent,
                    QString* roomPassword)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, dialogFlags())
     , m_settings(settings)
     , m_createMissingSlots(std::move(createMissingSlots))
     , m_roomPassword(roomPassword)
@@ -120,7 +121,7 @@ void frmPorts::takeValues()
                                   : std::numeric_limits<qint32>::min();
         const qint64 high = narrow ? std::numeric_limits<qint16>::max()
                                    : std::numeric_limits<qint32>::max();
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"),
+        QMessageBox box(QMessageBox::Warning, appTitle(),
                         QStringLiteral("%1 must be a whole number from %2 to %3.")
                             .arg(QLatin1String(e.name))
                             .arg(low)

@@ -3,6 +3,7 @@
 // program opens it. Sockets are scripted, so no port is used.
 
 #include "features/Fonts.h"
+#include "app/FocusMark.h"
 #include "app/TopLevelWindows.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -110,9 +111,16 @@ QStringList namelessControls(QWidget* window)
 }
 
 // The ring around the focused control: a white line just outside it and a
-// black one inside that, wherever the window has room for them.
+// black one inside that, wherever the window has room for them. Qt's own
+// message boxes mark the focus themselves, on their plain background, and
+// take no second ring.
 QString focusRingProblem(QWidget* window)
 {
+    if (qobject_cast<QMessageBox*>(window)) {
+        if (window->findChild<FocusMark*>())
+            return QStringLiteral("a second ring on a message box");
+        return QString();
+    }
     QWidget* focused = QApplication::focusWidget();
     if (!focused || focused->window() != window)
         return QStringLiteral("no control of the window has the focus (%1 in %2)")
@@ -368,6 +376,9 @@ void DialogsTest::minimisedDialogIsPutAway()
     }
     QVERIFY(!minimised || !minimised->isVisible());
     QVERIFY(p.w->isVisible());
+    // The keyboard is back with the main window, without a click.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), p.w.get(), kWait);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == p.w.get());
     QVERIFY(!p.written());
     QCOMPARE(p.room->settings().iMaxConnections, qint16(5)); // as Cancel
 
@@ -410,7 +421,6 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("Enter") << "Enter" << "open sesame" << "open sesame";
     QTest::newRow("OK") << "OK" << " spaced " << " spaced ";
-    QTest::newRow("OK on an empty box") << "OK" << "" << "";
     QTest::newRow("Cancel") << "Cancel" << "typed" << "";
     QTest::newRow("Esc") << "Esc" << "typed" << "";
     QTest::newRow("close") << "close" << "typed" << "";
@@ -447,7 +457,21 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     QCOMPARE(QApplication::focusWidget(), dialog->txtPassword);
 
+    // An empty box: OK is disabled and the hint says why, to the eye and to a
+    // screen reader; neither Enter nor a click takes it.
+    QVERIFY(!dialog->cmdOK->isEnabled());
+    QVERIFY(dialog->lblHint->isVisible());
+    QVERIFY(!dialog->lblHint->text().isEmpty());
+    QVERIFY(dialog->lblHint->geometry().right() < dialog->cmdOK->geometry().left());
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog->cmdOK)->text(QAccessible::Description),
+             dialog->lblHint->text());
+    QTest::keyClick(dialog->txtPassword, Qt::Key_Return);
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    QVERIFY(dialog && dialog->isVisible());
+
     QTest::keyClicks(dialog->txtPassword, typed);
+    QVERIFY(dialog->cmdOK->isEnabled());
+    QVERIFY(!dialog->lblHint->isVisible());
     if (how == QLatin1String("Enter"))
         QTest::keyClick(dialog->txtPassword, Qt::Key_Return);
     else if (how == QLatin1String("OK"))

@@ -168,6 +168,8 @@ private slots:
     void peerTextsKeepTheWordsAroundThemInPlace();
     void keyboardReadsThePaneAndArrivalsKeepTheSelection();
     void newLinesReachScreenReaders();
+    void screenReaderHearsEachLineOnce();
+    void screenReaderGetsTextWithoutControls();
     void messageBoxSendsOnEnter();
     void peerNamesLookTheSameInOneLineControls_data();
     void peerNamesLookTheSameInOneLineControls();
@@ -820,7 +822,8 @@ bool paintedInOrder(const QTextBlock& block, const QStringList& pieces)
     qsizetype at = 0;
     for (const QString& piece : pieces) {
         at = text.indexOf(piece, at);
-        if (at < 0 || block.layout()->lineCount() != 1)
+        // Every piece on the first line, where a long line's start is.
+        if (at < 0 || block.layout()->lineForTextPosition(int(at + piece.size())).lineNumber() != 0)
             return false;
         qreal left = line.cursorToX(int(at));
         qreal end = left;
@@ -865,6 +868,13 @@ void MainWindowTest::peerTextsKeepTheWordsAroundThemInPlace_data()
                                              << QStringList{shalom, ":", "hi there"};
     QTest::newRow("Hebrew chat from Ann") << false << ShownText::chatLine(QStringLiteral("Ann: ") + shalom + u'!')
                                           << QStringList{"Ann", ":", shalom};
+    // A long line sets apart only the texts that need it: the same order.
+    const QString longText = QStringLiteral("hi there ").repeated(300);
+    QTest::newRow("long chat from a Hebrew name")
+        << false << ShownText::chatLine(shalom + QStringLiteral(": ") + longText) << QStringList{shalom, ":", "hi there"};
+    QTest::newRow("long Hebrew chat from Ann")
+        << false << ShownText::chatLine(QStringLiteral("Ann: ") + shalom + QStringLiteral("! ") + longText)
+        << QStringList{"Ann", ":", shalom};
     QTest::newRow("own line, Hebrew name")
         << false << ShownText::name(shalom) + QStringLiteral(": ") + ShownText::said(QStringLiteral("ok"))
         << QStringList{shalom, ":", "ok"};
@@ -1023,6 +1033,89 @@ void MainWindowTest::newLinesReachScreenReaders()
     QVERIFY(flood.startsWith(QStringLiteral("Eve: flood 0\nEve: flood 1\n")));
     QVERIFY(flood.endsWith(QChar(0x2026)));
     QVERIFY(!announced.wait(3 * Announcer::kGatherMs));
+}
+
+// Announced is only what the reader would otherwise miss: not the user's own
+// line, and not a line of the pane the caret is in (the reader follows that
+// pane itself).
+void MainWindowTest::screenReaderHearsEachLineOnce()
+{
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(w.txtMessage->hasFocus());
+    QSignalSpy announced(w.announcer, &Announcer::announced);
+
+    QTest::keyClicks(w.txtName, QStringLiteral("Me"));
+    w.txtMessage->setFocus();
+    QTest::keyClicks(w.txtMessage, QStringLiteral("my own line"));
+    QTest::keyClick(w.txtMessage, Qt::Key_Return);
+    QVERIFY(w.txtDialog->text().endsWith(QStringLiteral("Me: my own line\r\n")));
+    room->appendTranscript(tolvane::ShownText::chatLine(QStringLiteral("Ann: hello")));
+    QVERIFY(announced.wait());
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.takeFirst().at(0).toString(), QStringLiteral("Ann: hello"));
+
+    // The caret in the transcript: its lines are the pane's to tell; the
+    // status pane's still come as a notification.
+    w.txtDialog->setFocus();
+    QTRY_VERIFY(w.txtDialog->hasFocus());
+    room->appendTranscript(tolvane::ShownText::chatLine(QStringLiteral("Bob: read by the pane")));
+    room->appendStatus(QStringLiteral("Zed joined."));
+    QVERIFY(announced.wait());
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.takeFirst().at(0).toString(), QStringLiteral("Zed joined."));
+    QVERIFY(!announced.wait(3 * Announcer::kGatherMs));
+}
+
+// What a screen reader gets of names and lines from peers: the text as it
+// came, on one line where it is drawn on one, with no control characters and
+// none of the isolates the window adds for the eye. The main window is a frame.
+void MainWindowTest::screenReaderGetsTextWithoutControls()
+{
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Window);
+
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString raw = QStringLiteral("Pi\r\np\rq\nr\u2028s\u2068t\u2069\tu");
+    tolvane::Room& r = room->room();
+    r.roster.build(2);
+    r.roster.setRow(1, raw);
+    room->setHostLabel(raw);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.lstConnections);
+    QStringList rows;
+    for (int i = 0; i < list->childCount(); ++i)
+        rows << list->child(i)->text(QAccessible::Name);
+    QVERIFY2(rows.contains(QStringLiteral("Pi p q r st u")), qPrintable(rows.join(u'|')));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.lblHost)->text(QAccessible::Name),
+             QStringLiteral("Host: Pi p q r st u"));
+    QCOMPARE(r.roster.row(1), raw); // the roster keeps the name as it came
+
+    room->appendTranscript(tolvane::ShownText::chatLine(shalom + QStringLiteral(": hi ") + shalom));
+    room->appendStatus(tolvane::ShownText::name(QStringLiteral("Ann")) + QStringLiteral(" joined."));
+    for (TextPane* pane : {w.txtDialog, w.txtStatus}) {
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(pane)->textInterface();
+        QVERIFY(text);
+        const QString all = text->text(0, text->characterCount());
+        QVERIFY2(!all.contains(QChar(0x2068)) && !all.contains(QChar(0x2069)), qPrintable(all));
+        QCOMPARE(all.size(), text->characterCount());
+        QString heard = all;
+        heard.remove(QChar(0x2060));
+        const QString expected = pane == w.txtDialog ? shalom + QStringLiteral(": hi ") + shalom + u'\n'
+                                                     : QStringLiteral("Ann joined.");
+        QCOMPARE(heard, expected);
+        // The caret's offset is a place in that text: the line around it.
+        int start = 0;
+        int end = 0;
+        const QString line = text->textAtOffset(2, QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(line.trimmed().remove(QChar(0x2060)), expected.trimmed());
+    }
 }
 
 void MainWindowTest::messageBoxSendsOnEnter()

@@ -32,6 +32,13 @@ using tolvane::ChatNotifier;
 
 namespace {
 
+// A chat line "name: text" from a sender whose name holds no ": ".
+void arrive(tolvane::ChatNotifier& notifier, const QString& line)
+{
+    const tolvane::ShownText chat = tolvane::ShownText::chatLine(line);
+    notifier.lineArrived(chat.sender(), chat.saidText());
+}
+
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kWait = 5000;
@@ -149,6 +156,7 @@ private slots:
 
     void firstLineShowsSenderAndText_data();
     void firstLineShowsSenderAndText();
+    void senderIsTheNameTheRoomToldOf();
     void linesWithinASecondMergeIntoOneReplacement();
     void becomingActiveWithdrawsAndSilences();
     void withdrawnWhileOnItsWay();
@@ -193,7 +201,7 @@ void NotifyTest::firstLineShowsSenderAndText_data()
         << "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt; 'q'";
     QTest::newRow("service without markup: sent as it is")
         << false << "Pip: <b>bold</b> & more" << "Pip" << "<b>bold</b> & more";
-    QTest::newRow("name ends at the first colon") << true << "Zoë: a: b" << "Zoë" << "a: b";
+    QTest::newRow("text with a colon") << true << "Zoë: a: b" << "Zoë" << "a: b";
     QTest::newRow("markup in the name stays text") << true << "<i>Pip</i>: x" << "<i>Pip</i>" << "x";
     QTest::newRow("no name") << true << "just text" << "Tolvane" << "just text";
     QTest::newRow("empty text") << true << "Pip: " << "Pip" << "";
@@ -224,7 +232,7 @@ void NotifyTest::firstLineShowsSenderAndText()
     notifier.useBus(QDBusConnection::sessionBus());
     int alerts = 0;
     notifier.alert = [&] { ++alerts; };
-    notifier.lineArrived(line);
+    arrive(notifier, line);
     QCOMPARE(alerts, 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 1, kWait);
     const Notified& n = m_fake->notified.first();
@@ -247,10 +255,10 @@ void NotifyTest::linesWithinASecondMergeIntoOneReplacement()
     notifier.useBus(QDBusConnection::sessionBus());
     int alerts = 0;
     notifier.alert = [&] { ++alerts; };
-    notifier.lineArrived(QStringLiteral("Pip: one"));
+    arrive(notifier, QStringLiteral("Pip: one"));
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 1, kWait);
-    notifier.lineArrived(QStringLiteral("Zoë: two <3"));
-    notifier.lineArrived(QStringLiteral("Pip: three"));
+    arrive(notifier, QStringLiteral("Zoë: two <3"));
+    arrive(notifier, QStringLiteral("Pip: three"));
     QCOMPARE(alerts, 3);
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 2, kWait);
     const Notified first = m_fake->notified[0];
@@ -264,7 +272,7 @@ void NotifyTest::linesWithinASecondMergeIntoOneReplacement()
 
     // More senders than are named; the count goes on from the lines before.
     for (const char* line : {"Ann: four", "Bo: five", "Zoë: six & seven"})
-        notifier.lineArrived(QString::fromUtf8(line));
+        arrive(notifier, QString::fromUtf8(line));
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 3, kWait);
     const Notified& third = m_fake->notified[2];
     QCOMPARE(third.summary, QStringLiteral("6 new lines from Pip, Zoë, Ann and others"));
@@ -281,21 +289,21 @@ void NotifyTest::becomingActiveWithdrawsAndSilences()
     notifier.useBus(QDBusConnection::sessionBus());
     int alerts = 0;
     notifier.alert = [&] { ++alerts; };
-    notifier.lineArrived(QStringLiteral("Pip: are you there?"));
-    notifier.lineArrived(QStringLiteral("Pip: hello?"));
+    arrive(notifier, QStringLiteral("Pip: are you there?"));
+    arrive(notifier, QStringLiteral("Pip: hello?"));
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 1, kWait);
     syncWithBus(); // the id is back
 
     // The window comes to the front: the notification goes.
     notifier.setActive(true);
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->closed, QList<uint>{41u}, kWait);
-    notifier.lineArrived(QStringLiteral("Zoë: while you look"));
-    notifier.lineArrived(QStringLiteral("Pip: and again"));
+    arrive(notifier, QStringLiteral("Zoë: while you look"));
+    arrive(notifier, QStringLiteral("Pip: and again"));
     QCOMPARE(alerts, 2);
 
     // Behind others again: a new notification, counting from the start.
     notifier.setActive(false);
-    notifier.lineArrived(QStringLiteral("Bo: back"));
+    arrive(notifier, QStringLiteral("Bo: back"));
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 2, kWait);
     QCOMPARE(m_fake->notified[1].summary, QStringLiteral("Bo"));
     QCOMPARE(m_fake->notified[1].body, QStringLiteral("back"));
@@ -312,11 +320,11 @@ void NotifyTest::withdrawnWhileOnItsWay()
     ChatNotifier notifier;
     notifier.useBus(QDBusConnection::sessionBus());
     m_fake->holdAnswer = true;
-    notifier.lineArrived(QStringLiteral("Pip: quick"));
+    arrive(notifier, QStringLiteral("Pip: quick"));
     QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 1, kWait);
     notifier.setActive(true);
     notifier.setActive(false);
-    notifier.lineArrived(QStringLiteral("Bo: next"));
+    arrive(notifier, QStringLiteral("Bo: next"));
     syncWithBus();
     QVERIFY(m_fake->closed.isEmpty()); // nothing to close before the id is known
     QCOMPARE(m_fake->notified.size(), 1); // and nothing stacks meanwhile
@@ -340,16 +348,16 @@ void NotifyTest::noServiceOrNoBusIsPassedOverSilently()
         notifier.useBus(QDBusConnection::sessionBus());
         int alerts = 0;
         notifier.alert = [&] { ++alerts; };
-        notifier.lineArrived(QStringLiteral("Pip: anyone?"));
+        arrive(notifier, QStringLiteral("Pip: anyone?"));
         syncWithBus();
-        notifier.lineArrived(QStringLiteral("Pip: still nobody"));
+        arrive(notifier, QStringLiteral("Pip: still nobody"));
         syncWithBus();
         QCOMPARE(alerts, 2); // the taskbar is asked all the same
 
         // A service that starts later is used for the next lines.
         m_service = std::make_unique<ServiceOnBus>(*m_fake);
         QVERIFY(m_service->registered());
-        notifier.lineArrived(QStringLiteral("Zoë: now?"));
+        arrive(notifier, QStringLiteral("Zoë: now?"));
         QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 1, kWait);
         QCOMPARE(m_fake->notified[0].summary, QStringLiteral("3 new lines from Pip and Zoë"));
         QCOMPARE(m_fake->notified[0].body, QStringLiteral("Zoë: now?"));
@@ -359,11 +367,11 @@ void NotifyTest::noServiceOrNoBusIsPassedOverSilently()
         unconnected.useBus(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                          QStringLiteral("nowhere")));
         unconnected.alert = [&] { ++alerts; };
-        unconnected.lineArrived(QStringLiteral("Pip: hello"));
+        arrive(unconnected, QStringLiteral("Pip: hello"));
         unconnected.setActive(true);
         QCOMPARE(alerts, 4);
         ChatNotifier withoutBus; // as tests and tools make it
-        withoutBus.lineArrived(QStringLiteral("Pip: hello"));
+        arrive(withoutBus, QStringLiteral("Pip: hello"));
         syncWithBus();
     }
     qInstallMessageHandler(before);
@@ -429,6 +437,45 @@ void NotifyTest::windowInTheBackgroundIsTold()
     QCOMPARE(alerts, 2);
     syncWithBus();
     QCOMPARE(m_fake->calls, QStringList({"GetCapabilities", "Notify", "CloseNotification", "Notify"}));
+}
+
+// A name may hold ": " itself: the sender is the name the room told of (the
+// host's, a roster row), the longest the line starts with; a name it never
+// told of ends at the first ": ".
+void NotifyTest::senderIsTheNameTheRoomToldOf()
+{
+    struct Heard : tolvane::WindowRoom {
+        using WindowRoom::WindowRoom;
+        QList<std::pair<QString, QString>> lines;
+        void chatLineArrived(const QString& sender, const QString& text) override
+        {
+            lines.append({sender, text});
+            WindowRoom::chatLineArrived(sender, text);
+        }
+    };
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new Heard(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    room->notifier().useBus(QDBusConnection::sessionBus());
+    tolvane::Room& r = room->room();
+    r.dispatcher().ProcessData({QStringLiteral("[Host] Ho: st")}, -1);
+    r.roster.build(3);
+    r.roster.setRow(1, QStringLiteral("Zo: e"));
+    r.roster.setRow(2, QStringLiteral("Zo: e: 2"));
+    const QList<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Ho: st"), QStringLiteral("hi: there")},
+        {QStringLiteral("Zo: e"), QStringLiteral("a: b")},
+        {QStringLiteral("Zo: e: 2"), QStringLiteral("c: d")},
+        {QStringLiteral("Bo"), QStringLiteral("x: y")},
+    };
+    for (const auto& [sender, text] : expected)
+        r.dispatcher().ProcessData({QStringLiteral("[Message] ") + sender + QStringLiteral(": ") + text}, -1);
+    QCOMPARE(room->lines, expected);
+    // The transcript shows each line as it came.
+    QVERIFY(w.txtDialog->text().endsWith(QStringLiteral("Zo: e: 2: c: d\r\nBo: x: y\r\n")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake->notified.size(), 1, kWait);
+    QCOMPARE(m_fake->notified[0].summary, QStringLiteral("4 new lines from Ho: st, Zo: e, Zo: e: 2 and others"));
+    QCOMPARE(m_fake->notified[0].body, QStringLiteral("Bo: x: y"));
 }
 
 int main(int argc, char* argv[])

@@ -3,6 +3,7 @@
 // at 1x and again with QT_SCALE_FACTOR 1.5 and 2.
 
 #include "features/Fonts.h"
+#include "app/SaveAsAction.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
 #include "features/SaveFile.h"
@@ -78,6 +79,7 @@ private slots:
     void savedTranscriptIsThePaneLineByLine();
     void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
+    void savingNeedsNoWindow();
 };
 
 void SaveFilesTest::initTestCase()
@@ -177,12 +179,15 @@ void SaveFilesTest::savedPictureIsWhatTheBoardShows()
     QStringList offered;
     QString proposed;
     const QString path = dir.filePath(QStringLiteral("board.png"));
-    board.askSavePath = [&](QWidget*, const QString&, const QString& start, const QStringList& filters) {
+    auto* save = board.findChild<SaveAsAction*>(QStringLiteral("savePicture"));
+    QVERIFY(save);
+    QVERIFY(board.actions().contains(save));
+    save->askSavePath = [&](QWidget*, const QString&, const QString& start, const QStringList& filters) {
         offered = filters;
         proposed = start;
         return SaveChoice{path, filters.value(screenScale ? 1 : 0)};
     };
-    board.findChild<QAction*>(QStringLiteral("savePicture"))->trigger();
+    save->trigger();
 
     QStringList filters{QStringLiteral("PNG image, 241 \u00d7 193 (*.png)")};
     if (scaled)
@@ -201,8 +206,8 @@ void SaveFilesTest::savedPictureIsWhatTheBoardShows()
 
     // Cancelled: nothing is written.
     QFile::remove(path);
-    board.askSavePath = [](QWidget*, const QString&, const QString&, const QStringList&) { return SaveChoice{}; };
-    board.findChild<QAction*>(QStringLiteral("savePicture"))->trigger();
+    save->askSavePath = [](QWidget*, const QString&, const QString&, const QStringList&) { return SaveChoice{}; };
+    save->trigger();
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -220,7 +225,7 @@ void SaveFilesTest::savedTranscriptIsThePaneLineByLine()
         w.txtDialog->appendTranscriptLine(line);
     QVERIFY(w.txtDialog->document()->blockCount() > 8); // the long line is in blocks
 
-    auto* save = w.txtDialog->findChild<SaveTranscriptAction*>();
+    auto* save = w.txtDialog->findChild<SaveAsAction*>(QStringLiteral("saveTranscript"));
     QVERIFY(save);
     QVERIFY(w.txtDialog->actions().contains(save));
     QVERIFY(w.txtStatus->actions().isEmpty());
@@ -288,16 +293,16 @@ void SaveFilesTest::failedSaveLeavesTheOldFile()
     auto answer = [&](QWidget*, const QString&, const QString&, const QStringList& filters) {
         return SaveChoice{path, filters.last()};
     };
-    QAction* save = nullptr;
-    if (picture) {
-        w.picDraw->askSavePath = answer;
-        save = w.picDraw->findChild<QAction*>(QStringLiteral("savePicture"));
-    } else {
-        auto* transcript = w.txtDialog->findChild<SaveTranscriptAction*>();
-        transcript->askSavePath = answer;
-        save = transcript;
-    }
-    ModalResponder ok(ModalResponder::clickButton(QMessageBox::Ok));
+    auto* save = picture ? w.picDraw->findChild<SaveAsAction*>(QStringLiteral("savePicture"))
+                         : w.txtDialog->findChild<SaveAsAction*>(QStringLiteral("saveTranscript"));
+    QVERIFY(save);
+    save->askSavePath = answer;
+    // While the box is open, no part-written file takes the disk's space.
+    QStringList whileOpen;
+    ModalResponder ok([&](QWidget* modal) {
+        whileOpen = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        ModalResponder::clickButton(QMessageBox::Ok)(modal);
+    });
     {
         std::unique_ptr<FileSizeLimit> full;
         if (how == QLatin1String("full"))
@@ -310,12 +315,40 @@ void SaveFilesTest::failedSaveLeavesTheOldFile()
     QCOMPARE(ok.seen[0].icon, QMessageBox::Warning);
     QVERIFY2(ok.seen[0].text.startsWith(QStringLiteral("Could not save %1:\n").arg(path)),
              qPrintable(ok.seen[0].text));
+    QCOMPARE(whileOpen, before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     if (how == QLatin1String("full")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
     }
+}
+
+// The features only make the bytes and write them: no dialog or message box
+// opens, and a failure comes back as its reason with nothing left on disk.
+void SaveFilesTest::savingNeedsNoWindow()
+{
+    QTemporaryDir dir;
+    TextPane pane;
+    pane.appendTranscriptLine(QStringLiteral("Ann: hi"));
+    const SaveOffer offer = transcriptOffer(pane);
+    pane.appendTranscriptLine(QStringLiteral("Bob: later"));
+    QCOMPARE(offer.data(offer.filters.value(0)), QByteArray("Ann: hi\nBob: later\n"));
+
+    const QString path = dir.filePath(QStringLiteral("talk.txt"));
+    QVERIFY(!saveWhole(path, "whole\n"));
+    std::optional<QString> failure;
+    {
+        FileSizeLimit full(4);
+        failure = saveWhole(path, QByteArray(64 * 1024, 'x'));
+    }
+    QVERIFY(failure);
+    QVERIFY(!failure->isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("talk.txt")});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("whole\n"));
 }
 
 QTEST_MAIN(SaveFilesTest)

@@ -2,11 +2,17 @@
 // and again with QT_SCALE_FACTOR 1.5 and 2.
 
 #include "features/Fonts.h"
+#include "app/FocusMark.h"
+#include "app/TopLevelWindows.h"
 #include "app/frmMain.h"
 #include "features/DrawingBoard.h"
 #include "features/PeerText.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QSet>
 #include <QStringListModel>
@@ -106,13 +112,108 @@ class ScalingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerFonts(); }
+    void initTestCase()
+    {
+        registerFonts();
+        TopLevelWindows::install(); // as start-up does
+    }
     void boardKeepsItsPictureAtTheScreensRatio();
     void strokesAreSharpAndInTheirLogicalPlace();
     void screenShowsTheImage();
     void pictureTravelsAtLogicalSize();
     void rosterRowsHoldTheirGlyphs();
+    void focusRingFollowsItsControl();
 };
+
+namespace {
+
+// A dialog of the program's own kind (not one of Qt's), laid out, so it grows
+// when maximised.
+class GrowingDialog : public QDialog {
+public:
+    GrowingDialog()
+    {
+        auto* layout = new QVBoxLayout(this);
+        box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("box"));
+        button = new QPushButton(QStringLiteral("OK"), this);
+        button->setObjectName(QStringLiteral("button"));
+        layout->addWidget(box);
+        layout->addStretch();
+        layout->addWidget(button);
+        resize(200, 120);
+    }
+    QLineEdit* box = nullptr;
+    QPushButton* button = nullptr;
+};
+
+// The ring lies kGap outside the control, and the screen shows it there: white
+// outside, black inside, at the screen's scale.
+QString ringProblem(QWidget* window, QWidget* control)
+{
+    const auto* mark = window->findChild<FocusMark*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!mark || !mark->isVisible())
+        return QStringLiteral("no ring");
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    const int g = FocusMark::kGap;
+    if (mark->geometry() != place.adjusted(-g, -g, g, g))
+        return QStringLiteral("ring at %1,%2 %3x%4 around %5,%6 %7x%8")
+            .arg(mark->x()).arg(mark->y()).arg(mark->width()).arg(mark->height())
+            .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    const QImage image = window->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QPoint white(place.center().x(), place.top() - g);
+    const QPoint black(place.center().x(), place.top() - g + 1);
+    // The middle of each logical pixel, in device pixels.
+    const auto at = [ratio](QPoint p) {
+        const QPointF d = (QPointF(p) + QPointF(0.5, 0.5)) * ratio;
+        return QPoint(qFloor(d.x()), qFloor(d.y()));
+    };
+    if (image.pixelColor(at(white)) != QColor(Qt::white) || image.pixelColor(at(black)) != QColor(Qt::black))
+        return QStringLiteral("the ring is not drawn where it lies");
+    return QString();
+}
+
+} // namespace
+
+// The ring follows the focused control when the control moves or changes
+// size and when its window grows (maximised), at every scale CTest runs this at.
+void ScalingTest::focusRingFollowsItsControl()
+{
+    GrowingDialog d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.box->setFocus();
+    QTRY_VERIFY(d.box->hasFocus());
+    QString problem = ringProblem(&d, d.box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // The window grows, as maximised: the layout moves and widens the box.
+    const QRect before = d.box->geometry();
+    d.showMaximized();
+    QTRY_VERIFY(d.box->geometry() != before);
+    QTRY_VERIFY2((problem = ringProblem(&d, d.box)).isEmpty(), qPrintable(problem));
+    d.showNormal();
+    QTRY_VERIFY(d.box->geometry() == before);
+    QTRY_VERIFY2((problem = ringProblem(&d, d.box)).isEmpty(), qPrintable(problem));
+
+    // The focus moves on, and the control it left no longer takes the ring along.
+    d.button->setFocus();
+    QTRY_VERIFY(d.button->hasFocus());
+    d.box->move(d.box->x() + 5, d.box->y() + 3);
+    QTRY_VERIFY2((problem = ringProblem(&d, d.button)).isEmpty(), qPrintable(problem));
+    d.layout()->setEnabled(false);
+    d.button->setGeometry(20, 40, 90, 30);
+    QTRY_VERIFY2((problem = ringProblem(&d, d.button)).isEmpty(), qPrintable(problem));
+
+    // The main window has the one ring the rules give every window.
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.findChildren<FocusMark*>().size(), 1);
+}
 
 void ScalingTest::boardKeepsItsPictureAtTheScreensRatio()
 {

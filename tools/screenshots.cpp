@@ -4,6 +4,7 @@
 //   tolvane_screenshots OUTPUT_FOLDER
 // scripts/screenshots.sh runs it offscreen and shrinks the files.
 
+#include "features/AppTitle.h"
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -183,7 +184,7 @@ void save(frmMain& w, const QString& path)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setApplicationName(appTitle());
     if (argc != 2)
         fail("usage: tolvane_screenshots OUTPUT_FOLDER");
     const QDir out(QString::fromLocal8Bit(argv[1]));
