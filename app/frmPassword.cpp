@@ -9,7 +9,11 @@
 #include <tuple>
 #include <utility>
 
-const QString frmPassword::kPrompt = QStringLiteral("This room needs a password.");
+QString frmPassword::prompt()
+{
+    //: The password dialog's caption, one line of at most 289 px in Tahoma 9.75 pt.
+    return tr("This room needs a password.");
+}
 
 frmPassword::frmPassword(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -28,7 +32,7 @@ void frmPassword::buildControls()
 
     Image1 = addDialogBackground(*this);
 
-    lblPrompt = addDialogCaption(*this, "lblPrompt", kPrompt);
+    lblPrompt = addDialogCaption(*this, "lblPrompt", prompt());
     lblPrompt->setGeometry(twips(120, 120, 4335, 300));
 
     txtPassword = new QLineEdit(this);
@@ -38,7 +42,7 @@ void frmPassword::buildControls()
     // The prompt is the box's caption for a screen reader; the name is the
     // box's own, as in Port Settings.
     lblPrompt->setBuddy(txtPassword);
-    txtPassword->setAccessibleName(QStringLiteral("Room Password"));
+    txtPassword->setAccessibleName(tr("Room Password"));
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 1080);
 

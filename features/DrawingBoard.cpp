@@ -73,11 +73,15 @@ DrawingBoard::DrawingBoard(QWidget* parent)
     // focus out of the message box.
     setFocusPolicy(Qt::TabFocus);
     setCursor(QCursor(QPixmap(QStringLiteral(":/assets/pencil.png")), 2, 3));
+    // A stroke keeps its coordinates on the wire and on every screen: the
+    // board is never mirrored, whatever the language's direction.
+    setLayoutDirection(Qt::LeftToRight);
 
-    auto* copy = new QAction(QStringLiteral("&Copy Picture"), this);
+    //: The board's context menu.
+    auto* copy = new QAction(tr("&Copy Picture"), this);
     copy->setObjectName(QStringLiteral("copyPicture"));
     connect(copy, &QAction::triggered, this, &DrawingBoard::copyPicture);
-    auto* save = new QAction(QStringLiteral("&Save Picture As\u2026"), this);
+    auto* save = new QAction(tr("&Save Picture As\u2026"), this);
     save->setObjectName(QStringLiteral("savePicture"));
     connect(save, &QAction::triggered, this, &DrawingBoard::savePictureAs);
     addActions({copy, save});
@@ -93,8 +97,10 @@ void DrawingBoard::savePictureAs()
     const QImage logical = boardPicture();
     const QImage screen = image();
     const QString logicalFilter =
-        QStringLiteral("PNG image, %1 \u00d7 %2 (*.png)").arg(logical.width()).arg(logical.height());
-    const QString screenFilter = QStringLiteral("PNG image at screen scale, %1 \u00d7 %2 (*.png)")
+        //: A file type in the save dialog; %1 x %2 is the picture's size in pixels. Keep "(*.png)".
+        tr("PNG image, %1 \u00d7 %2 (*.png)").arg(logical.width()).arg(logical.height());
+    //: A file type in the save dialog; %1 x %2 is the picture's size in pixels. Keep "(*.png)".
+    const QString screenFilter = tr("PNG image at screen scale, %1 \u00d7 %2 (*.png)")
                                      .arg(screen.width())
                                      .arg(screen.height());
     QStringList filters{logicalFilter};
@@ -102,8 +108,9 @@ void DrawingBoard::savePictureAs()
     if (screen.size() != logical.size())
         filters << screenFilter;
     const SaveChoice choice =
-        askSavePath(window(), QStringLiteral("Save Picture As"),
-                    proposedPath(QStandardPaths::PicturesLocation, QStringLiteral("Tolvane drawing.png")),
+        askSavePath(window(), tr("Save Picture As"),
+                    //: The file name the save dialog proposes; keep ".png".
+                    proposedPath(QStandardPaths::PicturesLocation, tr("Tolvane drawing.png")),
                     filters);
     if (choice.path.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "features/TextPane.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -47,7 +48,9 @@ bool saveWhole(QWidget* parent, const QString& path, const QByteArray& data)
     // Not committed: the temporary file goes with the QSaveFile.
     // The path is the user's own text: shown as it is, never as markup.
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"),
-                    QStringLiteral("Could not save %1:\n%2").arg(QDir::toNativeSeparators(path), reason),
+                    //: %1 is the file, %2 the system's reason.
+                    QCoreApplication::translate("SaveFile", "Could not save %1:\n%2")
+                        .arg(QDir::toNativeSeparators(path), reason),
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -55,7 +58,8 @@ bool saveWhole(QWidget* parent, const QString& path, const QByteArray& data)
 }
 
 SaveTranscriptAction::SaveTranscriptAction(TextPane* pane)
-    : QAction(QStringLiteral("&Save Transcript As\u2026"), pane), m_pane(pane)
+    //: The chat transcript's context menu.
+    : QAction(tr("&Save Transcript As\u2026"), pane), m_pane(pane)
 {
     setObjectName(QStringLiteral("saveTranscript"));
     connect(this, &QAction::triggered, this, &SaveTranscriptAction::save);
@@ -72,9 +76,11 @@ QByteArray SaveTranscriptAction::fileText(const QString& paneText)
 void SaveTranscriptAction::save()
 {
     const SaveChoice choice =
-        askSavePath(m_pane->window(), QStringLiteral("Save Transcript As"),
-                    proposedPath(QStandardPaths::DocumentsLocation, QStringLiteral("Tolvane chat.txt")),
-                    {QStringLiteral("Text file (*.txt)")});
+        askSavePath(m_pane->window(), tr("Save Transcript As"),
+                    //: The file name the save dialog proposes; keep ".txt".
+                    proposedPath(QStandardPaths::DocumentsLocation, tr("Tolvane chat.txt")),
+                    //: A file type in the save dialog. Keep "(*.txt)".
+                    {tr("Text file (*.txt)")});
     if (!choice.path.isEmpty())
         saveWhole(m_pane->window(), choice.path, fileText(m_pane->text()));
 }

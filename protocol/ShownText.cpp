@@ -25,6 +25,14 @@ ShownText ShownText::chatLine(const QString& payload)
     return said(payload.first(colon)) + QStringLiteral(": ") + said(payload.sliced(colon + 2));
 }
 
+ShownText ShownText::filled(const QString& pattern, const ShownText& part)
+{
+    const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return pattern;
+    return ShownText(pattern.first(at)) + part + ShownText(pattern.sliced(at + 2));
+}
+
 ShownText ShownText::sliced(qsizetype n) const
 {
     ShownText t;

@@ -30,6 +30,10 @@ public:
     // A chat line's payload, "name: text": the name before the first ": " and
     // the text after it are set apart each; without ": " the whole payload is.
     static ShownText chatLine(const QString& payload);
+    // The program's own words of pattern (a translated text) with part in
+    // place of its "%1", wherever the language puts it; the pattern alone
+    // when it has none.
+    static ShownText filled(const QString& pattern, const ShownText& part);
 
     // The line from character n on.
     ShownText sliced(qsizetype n) const;

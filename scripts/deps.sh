@@ -20,6 +20,9 @@ run=(
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
+  qt6-l10n-tools        # lupdate and lrelease, which make the language catalogues
+  qt6-tools-dev         # CMake's side of them (Qt6LinguistTools)
+  qt6-translations-l10n # Qt's own texts (standard buttons, file dialogs) in the user's language
 )
 # The tests and the sanitizer builds need little beyond building: gcc brings
 # its sanitizer runtimes, and the tests run without a display.
