@@ -214,6 +214,7 @@ void frmMain::buildControls()
     Image2->lower();
     applyTabOrder();
     nameForScreenReaders();
+    mirrorForDirection(*this);
     new FocusMark(this);
     new ContextMenuKey(this);
     txtDialog->addAction(new SaveTranscriptAction(txtDialog));

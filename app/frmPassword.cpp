@@ -45,6 +45,7 @@ void frmPassword::buildControls()
     txtPassword->setAccessibleName(tr("Room Password"));
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 1080);
+    mirrorForDirection(*this);
 
     Image1->lower();
 

@@ -125,6 +125,8 @@ void DrawingBoard::contextMenuEvent(QContextMenuEvent* event)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The board keeps left to right for its strokes; its menu is the window's.
+    menu->setLayoutDirection(window()->layoutDirection());
     menu->addActions(actions());
     menu->popup(event->globalPos());
 }

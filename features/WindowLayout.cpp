@@ -31,6 +31,20 @@ QLabel* addDialogCaption(QWidget& dialog, const char* name, const QString& text)
     return caption;
 }
 
+void mirrorForDirection(QWidget& window)
+{
+    if (window.layoutDirection() != Qt::RightToLeft)
+        return;
+    const int width = window.width();
+    const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child->isWindow())
+            continue;
+        const QRect place = child->geometry();
+        child->move(width - place.x() - place.width(), place.y());
+    }
+}
+
 std::pair<QPushButton*, QPushButton*> addOkCancel(QWidget& dialog, int top)
 {
     //: Dialog button, 81 x 33 px, Tahoma 8.25 pt.

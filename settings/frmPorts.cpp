@@ -75,6 +75,7 @@ void frmPorts::buildControls()
     txtRoomPassword->setEchoMode(QLineEdit::Password);
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 2640);
+    mirrorForDirection(*this);
 
     Image1->lower();
 
