@@ -296,7 +296,10 @@ void CaptionsTest::captionsFit()
     // The main window's 8 buttons and 9 captions, the dialogs' OK and Cancel,
     // the 4 captions of Port Settings and the password prompt.
     QCOMPARE(measured, 8 + 9 + 2 * 2 + 4 + 1);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // One line each: a failure message of its own would be cut short.
+    for (const QString& fault : faults)
+        qWarning("does not fit: %s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 captions do not fit").arg(faults.size())));
 }
 
 void CaptionsTest::noEnglishLeft_data()
@@ -331,7 +334,9 @@ void CaptionsTest::noEnglishLeft()
             && !same.contains(it.value()))
             left.append(it.key() + QLatin1String(": ") + it.value());
     }
-    QVERIFY2(left.isEmpty(), qPrintable(QLatin1String("English left:\n") + left.join(QLatin1Char('\n'))));
+    for (const QString& text : left)
+        qWarning("English left: %s", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 texts left in English").arg(left.size())));
 }
 
 QTEST_MAIN(CaptionsTest)
