@@ -28,7 +28,8 @@ FoundRoomsList::FoundRoomsList(QLineEdit& box, std::function<bool()> canAsk,
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCompletionRole(kAddressRole);
     QAbstractItemView* list = m_completer->popup();
-    list->setAccessibleName(QStringLiteral("Rooms found"));
+    //: Screen reader name of the list of rooms found on the network, under the address box.
+    list->setAccessibleName(tr("Rooms found"));
     // A row too wide loses the end of its name, never its address.
     list->setTextElideMode(Qt::ElideRight);
     // After the completer's own filter, so Return on a chosen row is taken

@@ -2,6 +2,7 @@
 
 #include "features/AppTitle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -35,7 +36,7 @@ void SaveAsAction::save()
         return;
     // The path is the user's own text: shown as it is, never as markup.
     QMessageBox box(QMessageBox::Warning, appTitle(),
-                    tr("Could not save %1:\n%2").arg(QDir::toNativeSeparators(choice.path), *failure),
+                    QCoreApplication::translate("SaveFile", "Could not save %1:\n%2").arg(QDir::toNativeSeparators(choice.path), *failure),
                     QMessageBox::Ok, window);
     box.setTextFormat(Qt::PlainText);
     box.exec();

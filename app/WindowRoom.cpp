@@ -33,10 +33,14 @@
 
 namespace tolvane {
 
-const QString WindowRoom::kBusyNotice = QStringLiteral(
-    "NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
-    "Reason: One or more connections in used!");
-const QString WindowRoom::kExitQuestion = QStringLiteral("Are you sure you want to exit?");
+QString WindowRoom::busyNotice()
+{
+    //: Message box shown when Host, Connect or Port Settings is pressed while a connection is open.
+    return tr("NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
+              "Reason: One or more connections in used!");
+}
+
+QString WindowRoom::exitQuestion() { return tr("Are you sure you want to exit?"); }
 
 namespace {
 
@@ -136,7 +140,7 @@ void WindowRoom::pickColour(int index)
 
 bool WindowRoom::askExitQuestion()
 {
-    QMessageBox box(QMessageBox::Question, appTitle(), kExitQuestion,
+    QMessageBox box(QMessageBox::Question, appTitle(), exitQuestion(),
                     QMessageBox::Yes | QMessageBox::No, &m_window);
     box.setDefaultButton(QMessageBox::No);
     m_exitQuestion = &box;
@@ -186,7 +190,10 @@ void WindowRoom::setHostLabel(const QString& text)
     const QString shown = visiblePart(nameOnOneLine(text), label.fontMetrics(), label.contentsRect().width());
     label.setText(shown.isEmpty() ? QString() : ShownText::said(shown).isolated());
     // Its caption "Host:" is a separate label: a screen reader hears both in one.
-    label.setAccessibleName(text.isEmpty() ? QStringLiteral("Host") : QStringLiteral("Host: ") + readableName(shown));
+    //: Screen reader name of the box with the host's name, while there is none.
+    const QString caption = tr("Host", "noun");
+    //: Screen reader name of the box with the host's name; %1 is the name.
+    label.setAccessibleName(text.isEmpty() ? caption : tr("Host: %1").arg(readableName(shown)));
 }
 void WindowRoom::setKickVisible(bool visible) { m_window.cmdKick->setVisible(visible); }
 
@@ -218,7 +225,7 @@ QString WindowRoom::sCurrentColor() const
 
 void WindowRoom::showBusyNotice()
 {
-    QMessageBox::information(&m_window, appTitle(), kBusyNotice);
+    QMessageBox::information(&m_window, appTitle(), busyNotice());
 }
 
 void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)

@@ -25,8 +25,9 @@ class Room;
 class WindowRoom : public QObject, public RoomView {
     Q_OBJECT
 public:
-    static const QString kBusyNotice;
-    static const QString kExitQuestion;
+    // In the language of the translators installed when called.
+    static QString busyNotice();
+    static QString exitQuestion();
 
     // Reads the preferences file and creates the slots; the window is shown after.
     WindowRoom(frmMain& window, QString preferencesPath, Connections::Factory factory = {});

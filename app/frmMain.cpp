@@ -129,15 +129,20 @@ void frmMain::buildControls()
     Image2 = picture("Image2", QStringLiteral(":/assets/background.png"),
                      twips(-120, 0, 10725, 10140));
 
-    Label3 = label("Label3", QStringLiteral("CHAT WINDOW"), twips(120, 120, 1725, 285), 12);
+    //: Caption over the chat transcript; at most 115 px in Tahoma 12 pt.
+    Label3 = label("Label3", tr("CHAT WINDOW"), twips(120, 120, 1725, 285), 12);
     txtDialog = pane("txtDialog", twips(120, 480, 6495, 3735));
-    Label1 = label("Label1", QStringLiteral("Name:"), twips(120, 4320, 570, 240), 9.75);
+    //: Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).
+    Label1 = label("Label1", tr("Name:"), twips(120, 4320, 570, 240), 9.75);
     txtName = lineBox("txtName", twips(840, 4320, 2775, 285));
-    Label2 = label("Label2", QStringLiteral("Connect to:"), twips(120, 4680, 990, 240), 9.75);
+    //: Caption of the host address box; at most 72 px in Tahoma 9.75 pt.
+    Label2 = label("Label2", tr("Connect to:"), twips(120, 4680, 990, 240), 9.75);
     txtIP = lineBox("txtIP", twips(1200, 4680, 2415, 285));
-    cmdPorts = button("cmdPorts", QStringLiteral("Port Settings"), twips(2520, 5040, 1095, 285),
+    //: Button, 73 x 19 px, Tahoma 8.25 pt; opens the Port Settings dialog.
+    cmdPorts = button("cmdPorts", tr("Port Settings"), twips(2520, 5040, 1095, 285),
                       kButtonGrey, controlFont());
-    Label6 = label("Label6", QStringLiteral("Host:"), twips(120, 5400, 450, 240), 9.75);
+    //: Caption before the host's name; at most 48 px in Tahoma 9.75 pt.
+    Label6 = label("Label6", tr("Host:"), twips(120, 5400, 450, 240), 9.75);
 
     lblHost = new QLabel(this);
     lblHost->setObjectName(QStringLiteral("lblHost"));
@@ -155,15 +160,20 @@ void frmMain::buildControls()
     lblHost->setAutoFillBackground(true);
     lblHost->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    cmdHost = button("cmdHost", QStringLiteral("Host"), twips(120, 5760, 1215, 375),
+    //: Button (verb: host a room), 81 x 25 px, Tahoma 8.25 pt.
+    cmdHost = button("cmdHost", tr("Host"), twips(120, 5760, 1215, 375),
                      kButtonGrey, controlFont());
-    cmdConnect = button("cmdConnect", QStringLiteral("Connect"), twips(1320, 5760, 1215, 375),
+    //: Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.
+    cmdConnect = button("cmdConnect", tr("Connect"), twips(1320, 5760, 1215, 375),
                         kButtonGrey, controlFont());
-    cmdDisconnect = button("cmdDisconnect", QStringLiteral("Disconnect"),
+    //: Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.
+    cmdDisconnect = button("cmdDisconnect", tr("Disconnect"),
                            twips(2520, 5760, 1215, 375), kButtonGrey, controlFont());
-    Label9 = label("Label9", QStringLiteral("Status:"), twips(120, 6240, 615, 240), 9.75);
+    //: Caption over the status log; at most 241 px in Tahoma 9.75 pt.
+    Label9 = label("Label9", tr("Status:"), twips(120, 6240, 615, 240), 9.75);
     txtStatus = pane("txtStatus", twips(120, 6600, 3615, 1125));
-    Label5 = label("Label5", QStringLiteral("Members:"), twips(3840, 4320, 870, 240), 9.75);
+    //: Caption over the list of the room's members; at most 185 px in Tahoma 9.75 pt.
+    Label5 = label("Label5", tr("Members:"), twips(3840, 4320, 870, 240), 9.75);
 
     lstConnections = new QListView(this);
     lstConnections->setObjectName(QStringLiteral("lstConnections"));
@@ -175,13 +185,16 @@ void frmMain::buildControls()
     lstConnections->setItemDelegate(new RosterRowDelegate(lstConnections));
     lstConnections->setCursor(Qt::ArrowCursor);
 
-    cmdKick = button("cmdKick", QStringLiteral("Kick"), twips(3840, 7080, 1215, 615),
+    //: Button (the host removes the selected members), 81 x 41 px, Tahoma 9.75 pt bold.
+    cmdKick = button("cmdKick", tr("Kick"), twips(3840, 7080, 1215, 615),
                      kButtonGrey, tahoma(9.75, true));
     cmdKick->hide();
-    Command1 = button("Command1", QStringLiteral("Refresh"), twips(5400, 7080, 1215, 615),
+    //: Button (redraws the member list), 81 x 41 px, Tahoma 9.75 pt bold.
+    Command1 = button("Command1", tr("Refresh"), twips(5400, 7080, 1215, 615),
                       kButtonGrey, tahoma(9.75, true));
 
-    Label7 = label("Label7", QStringLiteral("IDLE DRAWING MODE:"), twips(6720, 480, 1920, 240),
+    //: Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).
+    Label7 = label("Label7", tr("IDLE DRAWING MODE:"), twips(6720, 480, 1920, 240),
                    9.75);
     picDraw = new DrawingBoard(this);
     picDraw->setObjectName(QStringLiteral("picDraw"));
@@ -191,21 +204,25 @@ void frmMain::buildControls()
     picSelColor = new Palette(this);
     picSelColor->setObjectName(QStringLiteral("picSelColor"));
 
-    cmdClearDraw = button("cmdClearDraw", QStringLiteral("Clear"), twips(9615, 3720, 725, 735),
+    //: Button (clears the drawing board), 48 x 49 px, Tahoma 8.25 pt.
+    cmdClearDraw = button("cmdClearDraw", tr("Clear"), twips(9615, 3720, 725, 735),
                           kButtonGrey, controlFont());
-    Label4 = label("Label4", QStringLiteral("Comment:"), twips(6720, 4560, 900, 240), 9.75);
+    //: Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.
+    Label4 = label("Label4", tr("Comment:"), twips(6720, 4560, 900, 240), 9.75);
 
     txtMessage = new MessageBox(this);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
     txtMessage->setGeometry(twips(6720, 4800, 3615, 2175));
     txtMessage->setCursor(Qt::ArrowCursor); // the scroll bar; the text keeps its I-beam
 
-    cmdSend = button("cmdSend", QStringLiteral("Send"), twips(6720, 7080, 3615, 615),
+    //: Button (sends the chat line), 241 x 41 px, Palatino Linotype 14.25 pt bold.
+    cmdSend = button("cmdSend", tr("Send"), twips(6720, 7080, 3615, 615),
                      QColor(224, 224, 224),
                      windowFont(QStringLiteral("Palatino Linotype"), 14.25, true));
 
     Image1 = picture("Image1", QStringLiteral(":/assets/exit.png"), twips(9960, 0, 600, 420));
-    Label8 = label("Label8", QStringLiteral("EXIT"), twips(10080, 480, 405, 240), 9.75);
+    //: Caption under the exit picture in the window's corner; at most 28 px in Tahoma 9.75 pt.
+    Label8 = label("Label8", tr("EXIT"), twips(10080, 480, 405, 240), 9.75);
 
     announcer = new Announcer(this);
     txtDialog->setAnnouncer(announcer);
@@ -214,14 +231,17 @@ void frmMain::buildControls()
     Image2->lower();
     applyTabOrder();
     nameForScreenReaders();
+    mirrorForDirection(*this);
     new ContextMenuKey(this);
     // The features make what is saved; the window asks where and reports.
     auto* savePicture = new SaveAsAction(
-        tr("&Save Picture As\u2026"), [this] { return picDraw->pictureOffer(); }, picDraw);
+        //: The board's context menu.
+        QCoreApplication::translate("DrawingBoard", "&Save Picture As\u2026"), [this] { return picDraw->pictureOffer(); }, picDraw);
     savePicture->setObjectName(QStringLiteral("savePicture"));
     picDraw->addAction(savePicture);
     auto* saveTranscript = new SaveAsAction(
-        tr("&Save Transcript As\u2026"), [this] { return transcriptOffer(*txtDialog); }, txtDialog);
+        //: The chat transcript's context menu.
+        QCoreApplication::translate("SaveTranscriptAction", "&Save Transcript As\u2026"), [this] { return transcriptOffer(*txtDialog); }, txtDialog);
     saveTranscript->setObjectName(QStringLiteral("saveTranscript"));
     txtDialog->addAction(saveTranscript);
     txtMessage->setFocus();
@@ -238,14 +258,15 @@ void frmMain::nameForScreenReaders()
     Label9->setBuddy(txtStatus);
     Label3->setBuddy(txtDialog);
     Label7->setBuddy(picDraw);
-    txtName->setAccessibleName(QStringLiteral("Name"));
-    txtIP->setAccessibleName(QStringLiteral("Connect to"));
-    txtMessage->setAccessibleName(QStringLiteral("Comment"));
-    txtDialog->setAccessibleName(QStringLiteral("Chat transcript"));
-    txtStatus->setAccessibleName(QStringLiteral("Status"));
-    lstConnections->setAccessibleName(QStringLiteral("Members"));
-    lblHost->setAccessibleName(QStringLiteral("Host"));
-    picDraw->setAccessibleName(QStringLiteral("Drawing board"));
+    txtName->setAccessibleName(tr("Name"));
+    txtIP->setAccessibleName(tr("Connect to"));
+    txtMessage->setAccessibleName(tr("Comment"));
+    txtDialog->setAccessibleName(tr("Chat transcript"));
+    txtStatus->setAccessibleName(tr("Status"));
+    lstConnections->setAccessibleName(tr("Members"));
+    //: Screen reader name of the box that shows the host's name (noun).
+    lblHost->setAccessibleName(tr("Host", "noun"));
+    picDraw->setAccessibleName(tr("Drawing board"));
 }
 
 void frmMain::applyTabOrder()

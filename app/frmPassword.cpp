@@ -10,7 +10,11 @@
 #include <tuple>
 #include <utility>
 
-const QString frmPassword::kPrompt = QStringLiteral("This room needs a password.");
+QString frmPassword::prompt()
+{
+    //: The password dialog's caption, one line of at most 289 px in Tahoma 9.75 pt.
+    return tr("This room needs a password.");
+}
 
 frmPassword::frmPassword(QWidget* parent)
     : QDialog(parent, dialogFlags())
@@ -28,7 +32,7 @@ void frmPassword::buildControls()
 
     Image1 = addDialogBackground(*this);
 
-    lblPrompt = addDialogCaption(*this, "lblPrompt", kPrompt);
+    lblPrompt = addDialogCaption(*this, "lblPrompt", prompt());
     lblPrompt->setGeometry(twips(120, 120, 4335, 300));
 
     txtPassword = new QLineEdit(this);
@@ -38,9 +42,10 @@ void frmPassword::buildControls()
     // The prompt is the box's caption for a screen reader; the name is the
     // box's own, as in Port Settings.
     lblPrompt->setBuddy(txtPassword);
-    txtPassword->setAccessibleName(QStringLiteral("Room Password"));
+    txtPassword->setAccessibleName(tr("Room Password"));
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 1080);
+    mirrorForDirection(*this);
 
     // OK stays disabled while the box is empty (an empty password joins
     // nothing); the hint beside it says so, and a screen reader hears it with OK.

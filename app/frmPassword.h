@@ -12,7 +12,8 @@ class QPushButton;
 class frmPassword : public QDialog {
     Q_OBJECT
 public:
-    static const QString kPrompt;
+    // In the language of the translators installed when called.
+    static QString prompt();
 
     explicit frmPassword(QWidget* parent = nullptr);
 

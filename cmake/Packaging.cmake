@@ -23,8 +23,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # that has no X.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, qt6-qpa-plugins, qt6-wayland")
-# The window's typefaces; without them it falls back to others.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-urw-base35")
+# The window's typefaces, without which it falls back to others (the CJK one
+# draws the Japanese and Chinese captions); and Qt's own texts in the user's
+# language, without which they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wine, fonts-urw-base35, fonts-wqy-microhei, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/../desktop/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

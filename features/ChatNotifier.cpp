@@ -183,17 +183,25 @@ QString ChatNotifier::summary() const
 {
     if (m_lines == 1)
         return m_lastName.isEmpty() ? appTitle() : m_lastName;
+    //: Between the senders' names in a notification's title: "Ann, Bob and Cy".
+    const QString comma = tr(", ");
+    //: Notification title; %1 is a list of names, and more people sent lines too.
+    const QString andOthers = tr("%1 and others");
+    //: Notification title; %1 is one name or a list of names, %2 the last name.
+    const QString andLast = tr("%1 and %2");
     QString who;
     if (m_moreSenders)
-        who = m_senders.join(QStringLiteral(", ")) + QStringLiteral(" and others");
+        who = andOthers.arg(m_senders.join(comma));
     else if (m_senders.size() > 1)
-        who = m_senders.first(m_senders.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
-            + m_senders.last();
+        who = andLast.arg(m_senders.first(m_senders.size() - 1).join(comma), m_senders.last());
     else
         who = m_senders.value(0);
-    const QString lines = QString::number(m_lines);
-    return who.isEmpty() ? QStringLiteral("%1 new lines").arg(lines)
-                         : QStringLiteral("%1 new lines from %2").arg(lines, who);
+    if (who.isEmpty()) {
+        //: Notification title: chat lines that came while the window was not looked at.
+        return tr("%n new lines", "", m_lines);
+    }
+    //: Notification title; %1 names the senders.
+    return tr("%n new lines from %1", "", m_lines).arg(who);
 }
 
 QString ChatNotifier::body() const

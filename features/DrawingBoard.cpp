@@ -73,8 +73,12 @@ DrawingBoard::DrawingBoard(QWidget* parent)
     // focus out of the message box.
     setFocusPolicy(Qt::TabFocus);
     setCursor(QCursor(QPixmap(QStringLiteral(":/assets/pencil.png")), 2, 3));
+    // A stroke keeps its coordinates on the wire and on every screen: the
+    // board is never mirrored, whatever the language's direction.
+    setLayoutDirection(Qt::LeftToRight);
 
-    auto* copy = new QAction(QStringLiteral("&Copy Picture"), this);
+    //: The board's context menu.
+    auto* copy = new QAction(tr("&Copy Picture"), this);
     copy->setObjectName(QStringLiteral("copyPicture"));
     connect(copy, &QAction::triggered, this, &DrawingBoard::copyPicture);
     addAction(copy);
@@ -90,8 +94,10 @@ SaveOffer DrawingBoard::pictureOffer() const
     const QImage logical = boardPicture();
     const QImage screen = image();
     const QString logicalFilter =
-        QStringLiteral("PNG image, %1 \u00d7 %2 (*.png)").arg(logical.width()).arg(logical.height());
-    const QString screenFilter = QStringLiteral("PNG image at screen scale, %1 \u00d7 %2 (*.png)")
+        //: A file type in the save dialog; %1 x %2 is the picture's size in pixels. Keep "(*.png)".
+        tr("PNG image, %1 \u00d7 %2 (*.png)").arg(logical.width()).arg(logical.height());
+    //: A file type in the save dialog; %1 x %2 is the picture's size in pixels. Keep "(*.png)".
+    const QString screenFilter = tr("PNG image at screen scale, %1 \u00d7 %2 (*.png)")
                                      .arg(screen.width())
                                      .arg(screen.height());
     QStringList filters{logicalFilter};
@@ -99,8 +105,9 @@ SaveOffer DrawingBoard::pictureOffer() const
     if (screen.size() != logical.size())
         filters << screenFilter;
     // The board as it was when the user asked.
-    return {QStringLiteral("Save Picture As"),
-            proposedPath(QStandardPaths::PicturesLocation, QStringLiteral("Tolvane drawing.png")),
+    return {tr("Save Picture As"),
+            //: The file name the save dialog proposes; keep ".png".
+            proposedPath(QStandardPaths::PicturesLocation, tr("Tolvane drawing.png")),
             filters, [logical, screen, screenFilter](const QString& filter) {
                 QByteArray png;
                 QBuffer buffer(&png);
@@ -114,6 +121,8 @@ void DrawingBoard::contextMenuEvent(QContextMenuEvent* event)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The board keeps left to right for its strokes; its menu is the window's.
+    menu->setLayoutDirection(window()->layoutDirection());
     menu->addActions(actions());
     menu->popup(event->globalPos());
 }

@@ -5,9 +5,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+// Screen reader names of the swatches; Palette::tr gives them in the user's language.
 const std::array<const char*, 16> kPaletteNames = {
-    "White",      "Black", "Light grey", "Grey",   "Dark red", "Red",     "Brown", "Orange",
-    "Dark green", "Green", "Olive",      "Yellow", "Purple",   "Magenta", "Navy",  "Blue",
+    QT_TRANSLATE_NOOP("Palette", "White"),      QT_TRANSLATE_NOOP("Palette", "Black"),
+    QT_TRANSLATE_NOOP("Palette", "Light grey"), QT_TRANSLATE_NOOP("Palette", "Grey"),
+    QT_TRANSLATE_NOOP("Palette", "Dark red"),   QT_TRANSLATE_NOOP("Palette", "Red"),
+    QT_TRANSLATE_NOOP("Palette", "Brown"),      QT_TRANSLATE_NOOP("Palette", "Orange"),
+    QT_TRANSLATE_NOOP("Palette", "Dark green"), QT_TRANSLATE_NOOP("Palette", "Green"),
+    QT_TRANSLATE_NOOP("Palette", "Olive"),      QT_TRANSLATE_NOOP("Palette", "Yellow"),
+    QT_TRANSLATE_NOOP("Palette", "Purple"),     QT_TRANSLATE_NOOP("Palette", "Magenta"),
+    QT_TRANSLATE_NOOP("Palette", "Navy"),       QT_TRANSLATE_NOOP("Palette", "Blue"),
 };
 
 QColor colourFromRef(qint32 ref)
@@ -161,7 +168,7 @@ Palette::Palette(QWidget* host)
     for (int i = 0; i < count(); ++i) {
         auto* s = new ColorSwatch(kPaletteRefs[size_t(i)], host);
         s->setObjectName(QStringLiteral("picSelColor(%1)").arg(i));
-        s->setAccessibleName(QLatin1String(kPaletteNames[size_t(i)]));
+        s->setAccessibleName(tr(kPaletteNames[size_t(i)]));
         const auto place = kPlaces[size_t(i)];
         s->setGeometry(qRound(place.left / 15.0), qRound(place.top / 15.0),
                        qRound(kSwatchTwips / 15.0), qRound(kSwatchTwips / 15.0));

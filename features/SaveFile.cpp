@@ -2,6 +2,7 @@
 
 #include "features/TextPane.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QSaveFile>
@@ -36,9 +37,12 @@ std::optional<QString> saveWhole(const QString& path, const QByteArray& data)
 SaveOffer transcriptOffer(const TextPane& pane)
 {
     // The lines as they are once the user has chosen the file.
-    return {QStringLiteral("Save Transcript As"),
-            proposedPath(QStandardPaths::DocumentsLocation, QStringLiteral("Tolvane chat.txt")),
-            {QStringLiteral("Text file (*.txt)")},
+    return {QCoreApplication::translate("SaveTranscriptAction", "Save Transcript As"),
+            //: The file name the save dialog proposes; keep ".txt".
+            proposedPath(QStandardPaths::DocumentsLocation,
+                         QCoreApplication::translate("SaveTranscriptAction", "Tolvane chat.txt")),
+            //: A file type in the save dialog. Keep "(*.txt)".
+            {QCoreApplication::translate("SaveTranscriptAction", "Text file (*.txt)")},
             [pane = QPointer<const TextPane>(&pane)](const QString&) {
                 return pane ? transcriptFileText(pane->text()) : QByteArray();
             }};

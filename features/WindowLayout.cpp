@@ -3,6 +3,7 @@
 #include "features/Fonts.h"
 
 #include <QEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -65,13 +66,29 @@ QLabel* addDialogCaption(QWidget& dialog, const char* name, const QString& text)
     return caption;
 }
 
+void mirrorForDirection(QWidget& window)
+{
+    if (window.layoutDirection() != Qt::RightToLeft)
+        return;
+    const int width = window.width();
+    const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child->isWindow())
+            continue;
+        const QRect place = child->geometry();
+        child->move(width - place.x() - place.width(), place.y());
+    }
+}
+
 std::pair<QPushButton*, QPushButton*> addOkCancel(QWidget& dialog, int top)
 {
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    //: Dialog button, 81 x 33 px, Tahoma 8.25 pt.
+    auto* ok = new QPushButton(QCoreApplication::translate("WindowLayout", "OK"), &dialog);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setGeometry(twips(1800, top, 1215, 495));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    //: Dialog button, 81 x 33 px, Tahoma 8.25 pt.
+    auto* cancel = new QPushButton(QCoreApplication::translate("WindowLayout", "Cancel"), &dialog);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setGeometry(twips(3240, top, 1215, 495));
     return {ok, cancel};

@@ -29,6 +29,16 @@ QLabel* addDialogBackground(QWidget& dialog);
 // through to what lies under it.
 QLabel* addDialogCaption(QWidget& dialog, const char* name, const QString& text);
 
+// Mirrors a window laid out by absolute position when its direction is right
+// to left: each control's left edge goes to where its right edge would be seen
+// from the other side (x' = width - x - w), so the controls trade sides as a
+// right-to-left reader expects and the tab order, which follows the controls,
+// runs the other way across the window. A control that keeps its own direction
+// (the drawing board) moves with the rest but its content is not mirrored.
+// Call once every control is in place and the window has its size; in a
+// left-to-right window it does nothing.
+void mirrorForDirection(QWidget& window);
+
 // The dialog's OK (the default button) and Cancel, side by side at its right
 // edge, their top at top twips.
 std::pair<QPushButton*, QPushButton*> addOkCancel(QWidget& dialog, int top);

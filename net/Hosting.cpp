@@ -29,7 +29,7 @@ void Hosting::cmdHost_Click()
     // A password makes the room private: its key is derived off this thread
     // while slot 0 listens; connections wait for it.
     if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
-        r.appendStatus(QStringLiteral("Unable to host a private room: this system's Qt has no TLS with pre-shared keys."));
+        r.appendStatus(tr("Unable to host a private room: this system's Qt has no TLS with pre-shared keys."));
         r.ClearStuff();
         return;
     }
@@ -42,13 +42,13 @@ void Hosting::cmdHost_Click()
         r.ClearStuff();
         return;
     }
-    r.appendStatus(r.net.roomKey.isHostingPrivately() ? QStringLiteral("Hosting a private room.")
-                                                      : QStringLiteral("Hosting."));
+    r.appendStatus(r.net.roomKey.isHostingPrivately() ? tr("Hosting a private room.") : tr("Hosting."));
     r.view.setHostLabel(r.view.ownName());
     r.view.setKickVisible(true);
     // Hosting goes on without it: members can still type the address.
     if (!r.answerer.start(r.settings.lFirstLocalPort)) {
-        r.appendStatus(QStringLiteral("Other copies cannot find this room: unable to listen on UDP port %1: %2")
+        //: Status line; %1 is a port number, %2 the system's reason.
+        r.appendStatus(tr("Other copies cannot find this room: unable to listen on UDP port %1: %2")
                            .arg(r.settings.lFirstLocalPort)
                            .arg(finding::withoutLineBreaks(r.answerer.errorString())));
     }
@@ -89,7 +89,7 @@ void Hosting::cmdDisconnect_Click()
     const int n = r.slotBound();
     for (int i = 0; i < n; ++i)
         r.closeSlot(i);
-    r.appendStatus(QStringLiteral("Disconnected."));
+    r.appendStatus(tr("Disconnected."));
     r.ClearStuff();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace tolvane {
@@ -8,6 +9,7 @@ class Room;
 
 // Hosting a room on the connection slots, and the Disconnect button.
 class Hosting {
+    Q_DECLARE_TR_FUNCTIONS(tolvane::Hosting)
 public:
     explicit Hosting(Room& room) : m_room(room) {}
 

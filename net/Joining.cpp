@@ -15,13 +15,13 @@ void Joining::cmdConnect_Click()
         return;
     }
     r.ClearStuff();
-    r.appendStatus(QStringLiteral("Connecting..."));
+    r.appendStatus(tr("Connecting..."));
     const int n = r.slotBound();
     for (int i = 0; i < n; ++i)
         r.closeSlot(i);
     r.closeMember();
     if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
-        giveUp(QStringLiteral("This system's Qt has no TLS with pre-shared keys."));
+        giveUp(tr("This system's Qt has no TLS with pre-shared keys."));
         return;
     }
     SocketControl& m = r.net.sckConnect();
@@ -62,9 +62,13 @@ bool Joining::nextPortPair(const QString& reason)
 
 void Joining::giveUp(const QString& reason)
 {
-    QString line = QStringLiteral("Unable to connect.");
-    if (!reason.isEmpty())
-        line += u' ' + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
+    QString line = tr("Unable to connect.");
+    if (!reason.isEmpty()) {
+        //: The full stop added to a reason that has none of its own (the system's may lack it).
+        const QString stop = tr(".");
+        //: "Unable to connect." (%1) and, after it, the reason why (%2).
+        line = tr("%1 %2").arg(line, reason.endsWith(stop) ? reason : reason + stop);
+    }
     m_room.appendStatus(line);
     m_room.net.sckConnect().Close();
 }
@@ -101,7 +105,7 @@ void Joining::onPrivateRoom()
     r.view.askRoomPassword([this](const QString& password) {
         Room& room = m_room;
         if (password.isEmpty()) {
-            room.appendStatus(QStringLiteral("Unable to connect. The room needs a password."));
+            room.appendStatus(tr("Unable to connect. The room needs a password."));
             return;
         }
         // Kept for the run, as if typed in Port Settings.
@@ -114,7 +118,7 @@ void Joining::leaveRoom()
 {
     Room& r = m_room;
     r.queue.insertAtFront(makeLine(TagId::Disconnect), Connections::memberTarget());
-    r.appendStatus(QStringLiteral("Disconnecting..."));
+    r.appendStatus(tr("Disconnecting..."));
 }
 
 void Joining::onMemberClosed()
@@ -123,8 +127,7 @@ void Joining::onMemberClosed()
     // A host that closed the connection (it stopped hosting, kicked us or let
     // us go) is told apart from one that could no longer be reached.
     const bool lost = r.net.sckConnect().State() == SocketControl::sckError;
-    r.appendStatus(lost ? QStringLiteral("Lost the connection to the host.")
-                        : QStringLiteral("Disconnected."));
+    r.appendStatus(lost ? tr("Lost the connection to the host.") : tr("Disconnected."));
     r.closeMember();
     r.roster.clear();
     r.view.setHostLabel(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace tolvane {
@@ -8,6 +9,7 @@ class Room;
 
 // Joining a room over the member socket, leaving it, and the member socket's close.
 class Joining {
+    Q_DECLARE_TR_FUNCTIONS(tolvane::Joining)
 public:
     explicit Joining(Room& room) : m_room(room) {}
 

@@ -20,7 +20,8 @@ void Kicking::cmdKick_Click(const std::vector<bool>& selected)
         r.queueForConnectedSlots(makeLine(TagId::Kicked, numericField(qint64(j))), isSelected);
         r.closeSlot(j);
         r.MakeListen();
-        r.appendStatus(QStringLiteral("Kicked ") + ShownText::name(r.roster.row(j)) + QStringLiteral("."));
+        //: Status line: the host removed a member from the room; %1 is the member's name.
+        r.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(r.roster.row(j))));
         r.roster.setRow(j, Roster::kOpen);
     }
     r.view.clearRosterSelection();

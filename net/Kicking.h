@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <vector>
 
 namespace tolvane {
@@ -8,6 +9,7 @@ class Room;
 
 // The host removes the members whose roster rows are selected.
 class Kicking {
+    Q_DECLARE_TR_FUNCTIONS(tolvane::Kicking)
 public:
     explicit Kicking(Room& room) : m_room(room) {}
 

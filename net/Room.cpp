@@ -130,7 +130,8 @@ void Room::memberLeft(int i)
 {
     closeSlot(i);
     MakeListen();
-    appendStatus(ShownText::name(roster.row(i)) + QStringLiteral(" disconnected."));
+    //: Status line; %1 is a member's name.
+    appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(roster.row(i))));
     roster.setRow(i, Roster::kOpen);
     // The slot was closed above, so it is not among the connected slots.
     queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));
@@ -200,7 +201,7 @@ bool Room::Unload(const std::function<bool()>& confirmExit)
         return false;
     if (memberConnected()) {
         queue.append(makeLine(TagId::Disconnect), Connections::memberTarget());
-        appendStatus(QStringLiteral("Disconnecting..."));
+        appendStatus(tr("Disconnecting..."));
         net.sckConnect().Tag = QStringLiteral("Quit");
         // Bounded from the first Yes; asking again does not push it back.
         if (!m_quitTimer.isActive())

@@ -21,8 +21,9 @@ RoomFinder::~RoomFinder() = default;
 
 QString RoomFinder::entryText(const FoundRoom& room)
 {
-    return room.address + (room.isPrivate ? QStringLiteral(" (password)") : QString())
-        + QStringLiteral(" \u2014 ") + room.name;
+    //: A room found on the network that needs a password; %1 is its address.
+    const QString address = room.isPrivate ? tr("%1 (password)").arg(room.address) : room.address;
+    return address + QStringLiteral(" \u2014 ") + room.name;
 }
 
 void RoomFinder::ask(qint32 port)

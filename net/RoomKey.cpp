@@ -145,7 +145,8 @@ void RoomKey::handshakeFailed(const QHostAddress& peer, bool passwordGiven)
     if (!passwordGiven || (f.toldAt >= 0 && at - f.toldAt < kFailureWindowMs))
         return;
     f.toldAt = at;
-    emit notice(QStringLiteral("A copy at %1 gave a wrong room password.").arg(address));
+    //: Status line on the host; %1 is the other computer's address.
+    emit notice(tr("A copy at %1 gave a wrong room password.").arg(address));
 }
 
 } // namespace tolvane

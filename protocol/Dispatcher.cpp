@@ -99,7 +99,8 @@ void Dispatcher::onDisconnect(const Message& m)
 void Dispatcher::onDisconnected(const Message& m)
 {
     const int k = m.numbers[0];
-    m_room.appendStatus(ShownText::name(m_roster.row(k)) + QStringLiteral(" disconnected."));
+    //: Status line; %1 is a member's name.
+    m_room.appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(k))));
     m_roster.setRow(k, Roster::kOpen);
 }
 
@@ -108,7 +109,8 @@ void Dispatcher::onHost(const Message& m)
     const QString name = nameFromPeer(m.payload);
     m_hostName = name;
     m_room.setHostLabel(name);
-    m_room.appendStatus(QStringLiteral("You have connected to ") + ShownText::name(name) + QStringLiteral("."));
+    //: Status line of a member that joined a room; %1 is the host's name.
+    m_room.appendStatus(ShownText::filled(tr("You have connected to %1."), ShownText::name(name)));
 }
 
 void Dispatcher::onPrivateRoom(const Message&)
@@ -127,7 +129,8 @@ void Dispatcher::onJoined(const Message& m)
     DispatchContext& r = m_room;
     // Relayed as it is taken: cut to the bound of a name.
     const QString name = nameFromPeer(m.payload);
-    r.appendStatus(ShownText::name(name) + QStringLiteral(" joined."));
+    //: Status line; %1 is the name of the member who joined.
+    r.appendStatus(ShownText::filled(tr("%1 joined."), ShownText::name(name)));
     m_room.relay(makeLine(TagId::Joined, name), m.source);
     // Relayed first, so the others hear of the newcomer before its roster row.
     if (r.isHostingTest() && m_roster.hasRow(m.source)) {
@@ -142,7 +145,8 @@ void Dispatcher::onJoined(const Message& m)
 void Dispatcher::onKicked(const Message& m)
 {
     const int k = m.numbers[0];
-    m_room.appendStatus(QStringLiteral("Kicked ") + ShownText::name(m_roster.row(k)) + QStringLiteral("."));
+    //: Status line: the host removed a member from the room; %1 is the member's name.
+    m_room.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(m_roster.row(k))));
     m_roster.setRow(k, Roster::kOpen);
 }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/ShownText.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,7 @@ public:
 // Acts on received lines by their tag; on the host it relays chat, drawing,
 // clear and join lines to the other members.
 class Dispatcher {
+    Q_DECLARE_TR_FUNCTIONS(tolvane::Dispatcher)
 public:
     Dispatcher(DispatchContext& room, Roster& roster) : m_room(room), m_roster(roster) {}
 

@@ -43,6 +43,14 @@ QString ShownText::saidText() const
     return m_text.sliced(m_parts[1].from, m_parts[1].to - m_parts[1].from);
 }
 
+ShownText ShownText::filled(const QString& pattern, const ShownText& part)
+{
+    const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return pattern;
+    return ShownText(pattern.first(at)) + part + ShownText(pattern.sliced(at + 2));
+}
+
 ShownText ShownText::sliced(qsizetype n) const
 {
     ShownText t;

@@ -39,6 +39,11 @@ public:
     QString sender() const;
     QString saidText() const;
 
+    // The program's own words of pattern (a translated text) with part in
+    // place of its "%1", wherever the language puts it; the pattern alone
+    // when it has none.
+    static ShownText filled(const QString& pattern, const ShownText& part);
+
     // The line from character n on.
     ShownText sliced(qsizetype n) const;
 

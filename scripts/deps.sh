@@ -20,12 +20,22 @@ run=(
   fonts-wine            # Tahoma
   fonts-urw-base35      # P052, which stands in for Palatino
   fontconfig
+  qt6-l10n-tools        # lupdate and lrelease, which make the language catalogues
+  qt6-tools-dev         # CMake's side of them (Qt6LinguistTools)
+  qt6-translations-l10n # Qt's own texts (standard buttons, file dialogs) in the user's language
 )
 # The tests and the sanitizer builds need little beyond building: gcc brings
 # its sanitizer runtimes, and the tests run without a display.
+# The Japanese and Chinese windows' glyphs: one small hinted sans (5 MB) with
+# kana, kanji and simplified hanzi. The captions are measured in it, so the
+# test measures the real glyphs, and the screenshots show them.
+cjk=(
+  fonts-wqy-microhei
+)
 test=(
   iproute2              # ip, for the tests' own network namespaces and virtual Ethernet pair
   dbus-daemon           # dbus-run-session, a private session bus for the notification test
+  "${cjk[@]}"
 )
 fuzz=(
   clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes
@@ -46,6 +56,7 @@ package_test=(
 )
 screenshots=(
   pngquant optipng      # shrink the README's screenshots
+  "${cjk[@]}"           # the Japanese window
 )
 
 # Installed without the packages they merely recommend, which nothing here

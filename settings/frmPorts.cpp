@@ -14,6 +14,13 @@
 #include <limits>
 #include <tuple>
 
+namespace {
+// The settings' names: in the message that refuses a value, and for screen readers.
+const char* const kFirstLocalPort = QT_TRANSLATE_NOOP("frmPorts", "First Local Port");
+const char* const kFirstRemotePort = QT_TRANSLATE_NOOP("frmPorts", "First Remote Port");
+const char* const kMaxConnections = QT_TRANSLATE_NOOP("frmPorts", "Maximum Connections");
+} // namespace
+
 frmPorts::frmPorts(tolvane::Settings& settings,
                    std::function<void(qint16 newMax)> createMissingSlots, QWidget* parent,
                    QString* roomPassword)
@@ -29,7 +36,8 @@ frmPorts::frmPorts(tolvane::Settings& settings,
 void frmPorts::buildControls()
 {
     setObjectName(QStringLiteral("frmPorts"));
-    setWindowTitle(QStringLiteral("Port Settings"));
+    //: Title of the dialog the Port Settings button opens.
+    setWindowTitle(tr("Port Settings"));
     setModal(true);
     setFixedSize(twips(0, 0, 4560, 3330).size());
     setFont(controlFont());
@@ -52,28 +60,36 @@ void frmPorts::buildControls()
         return e;
     };
 
-    Label1 = label("Label1", QStringLiteral("First Local Port:"), twips(960, 120, 1350, 240));
+    //: Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.
+    Label1 = label("Label1", tr("First Local Port:"), twips(960, 120, 1350, 240));
     txtFirstLocalPort = box("txtFirstLocalPort", twips(2400, 120, 2055, 405));
-    Label3 = label("Label3", QStringLiteral("First Remote Port:"), twips(720, 720, 1575, 240));
+    //: Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.
+    Label3 = label("Label3", tr("First Remote Port:"), twips(720, 720, 1575, 240));
     txtFirstRemotePort = box("txtFirstRemotePort", twips(2400, 720, 2055, 405));
-    Label2 = label("Label2", QStringLiteral("Maximum Connections:"), twips(240, 1320, 1995, 240));
+    //: Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.
+    Label2 = label("Label2", tr("Maximum Connections:"), twips(240, 1320, 1995, 240));
     txtMaxConnections = box("txtMaxConnections", twips(2400, 1320, 2055, 405));
-    Label4 = label("Label4", QStringLiteral("Room Password:"), twips(240, 1920, 1995, 240));
+    //: Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.
+    Label4 = label("Label4", tr("Room Password:"), twips(240, 1920, 1995, 240));
     txtRoomPassword = box("txtRoomPassword", twips(2400, 1920, 2055, 405));
     // Masked; Qt also keeps it from the clipboard and the input method's memory.
     txtRoomPassword->setEchoMode(QLineEdit::Password);
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 2640);
+    mirrorForDirection(*this);
 
     Image1->lower();
 
-    // A screen reader speaks each caption with its box.
-    const QList<QPair<QLabel*, QLineEdit*>> captions = {
-        {Label1, txtFirstLocalPort}, {Label3, txtFirstRemotePort}, {Label2, txtMaxConnections},
-        {Label4, txtRoomPassword}};
-    for (const auto& [caption, box] : captions) {
+    // A screen reader speaks each caption with its box; the box's own name is
+    // the caption without its colon, written apart as languages set colons apart.
+    const QList<std::tuple<QLabel*, QLineEdit*, QString>> captions = {
+        {Label1, txtFirstLocalPort, tr(kFirstLocalPort)},
+        {Label3, txtFirstRemotePort, tr(kFirstRemotePort)},
+        {Label2, txtMaxConnections, tr(kMaxConnections)},
+        {Label4, txtRoomPassword, tr("Room Password")}};
+    for (const auto& [caption, box, name] : captions) {
         caption->setBuddy(box);
-        box->setAccessibleName(caption->text().chopped(1)); // without its colon
+        box->setAccessibleName(name);
     }
 
     QWidget::setTabOrder(cmdOK, cmdCancel);
@@ -105,9 +121,9 @@ void frmPorts::takeValues()
         std::optional<qint32> value;
     };
     Entry entries[] = {
-        {txtFirstLocalPort, "First Local Port", tolvane::IntWidth::Bits32, {}},
-        {txtFirstRemotePort, "First Remote Port", tolvane::IntWidth::Bits32, {}},
-        {txtMaxConnections, "Maximum Connections", tolvane::IntWidth::Bits16, {}},
+        {txtFirstLocalPort, kFirstLocalPort, tolvane::IntWidth::Bits32, {}},
+        {txtFirstRemotePort, kFirstRemotePort, tolvane::IntWidth::Bits32, {}},
+        {txtMaxConnections, kMaxConnections, tolvane::IntWidth::Bits16, {}},
     };
 
     // Every entry is checked before any is stored, so a bad one leaves all
@@ -122,8 +138,9 @@ void frmPorts::takeValues()
         const qint64 high = narrow ? std::numeric_limits<qint16>::max()
                                    : std::numeric_limits<qint32>::max();
         QMessageBox box(QMessageBox::Warning, appTitle(),
-                        QStringLiteral("%1 must be a whole number from %2 to %3.")
-                            .arg(QLatin1String(e.name))
+                        //: %1 is a setting's name, %2 and %3 the lowest and highest numbers.
+                        tr("%1 must be a whole number from %2 to %3.")
+                            .arg(tr(e.name))
                             .arg(low)
                             .arg(high),
                         QMessageBox::Ok, this);

@@ -442,7 +442,7 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QCOMPARE(dialog->window()->parentWidget(), p.w.get());
-    QCOMPARE(dialog->lblPrompt->text(), frmPassword::kPrompt);
+    QCOMPARE(dialog->lblPrompt->text(), frmPassword::prompt());
     QCOMPARE(dialog->lblPrompt->buddy(), dialog->txtPassword);
     // The whole prompt shows, in the window's font.
     QVERIFY(dialog->lblPrompt->sizeHint().width() <= dialog->lblPrompt->width());
@@ -579,7 +579,7 @@ void DialogsTest::exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion()
     });
     const bool closed = p.w->close();
     QCOMPARE(leaveOpen.seen.size(), 1);
-    QCOMPARE(leaveOpen.seen[0].text, tolvane::WindowRoom::kExitQuestion);
+    QCOMPARE(leaveOpen.seen[0].text, tolvane::WindowRoom::exitQuestion());
     QVERIFY(closed);
     QVERIFY(!p.w->isVisible());
     QVERIFY(!question || !question->isVisible());

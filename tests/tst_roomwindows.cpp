@@ -501,7 +501,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QCOMPARE(ok.seen.size(), 1);
     QCOMPARE(ok.seen[0].className, QStringLiteral("QMessageBox"));
     QCOMPARE(ok.seen[0].title, QStringLiteral("Tolvane"));
-    QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::kBusyNotice);
+    QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::busyNotice());
     QCOMPARE(ok.seen[0].text.split(u'\n'),
              QStringList({"NOTIFICATION ", "", "Close your Connection before hosting a chatroom.",
                           "Reason: One or more connections in used!"}));
@@ -517,7 +517,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QTest::mouseClick(ann.w().cmdPorts, Qt::LeftButton);
     QCOMPARE(ok.seen.size(), 2);
     QCOMPARE(ok.seen[1].className, QStringLiteral("QMessageBox"));
-    QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::kBusyNotice);
+    QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::busyNotice());
     QCOMPARE(ann.status(), annStatus);
     QCOMPARE(ann.rows(), hostRows);
     QCOMPARE(ann.hostLabel(), QStringLiteral("Hal"));

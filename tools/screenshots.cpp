@@ -1,10 +1,13 @@
 // Makes the README's pictures: a host and a member in one process, joined over
 // loopback, chatting and drawing through their windows' own controls; then both
 // windows are saved as PNG files.
-//   tolvane_screenshots OUTPUT_FOLDER
+//   tolvane_screenshots OUTPUT_FOLDER [LANGUAGE]
+// With a language ("de", "ja", "ar") both windows are in it, their people chat
+// in it too, and only the host's window is saved, as host-LANGUAGE.png.
 // scripts/screenshots.sh runs it offscreen and shrinks the files.
 
 #include "features/AppTitle.h"
+#include "app/Languages.h"
 #include "features/Fonts.h"
 #include "app/WindowRoom.h"
 #include "app/frmMain.h"
@@ -17,6 +20,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -72,7 +76,17 @@ std::pair<quint16, quint16> freePortPlan()
 void typeInto(QWidget* box, const QString& text)
 {
     box->setFocus();
-    QTest::keyClicks(box, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, char(c.unicode()));
+            continue;
+        }
+        // A key with no Latin name (ä, か, ب) arrives with only its text.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QApplication::sendEvent(box, &release);
+    }
 }
 
 void say(frmMain& w, const QString& text)
@@ -172,6 +186,50 @@ void drawTreeAndHouse(frmMain& w)
     stroke(w, {{87, 117}, {115, 92}, {143, 117}});
 }
 
+// What the two people say, in the order they say it, and the half line the
+// host is typing when the picture is taken. People write their own words: these
+// are chat lines, not the program's texts.
+struct Talk {
+    QString welcome, reply, plan, praise, typing;
+    // A piece of each line the other side waits for.
+    QString welcomeEnd, replyEnd, planEnd, praiseStart;
+};
+
+Talk talkIn(const QString& language)
+{
+    if (language == QLatin1String("de"))
+        return {QStringLiteral("Willkommen, Ben! Die Tafel gehört uns."),
+                QStringLiteral("Hallo Ada. Ich male ein Haus neben einem Baum."),
+                QStringLiteral("Dann male ich Sonne und Meer dazu."),
+                QStringLiteral("Schöne Wellen :)"),
+                QStringLiteral("Sollen wir Cai auch einladen"),
+                QStringLiteral("gehört uns."), QStringLiteral("einem Baum."),
+                QStringLiteral("Meer dazu."), QStringLiteral("Schöne Wellen")};
+    if (language == QLatin1String("ja"))
+        return {QStringLiteral("ようこそ、ベンさん！ボードは自由に使ってね。"),
+                QStringLiteral("こんにちは、エイダさん。木のそばに家を描きます。"),
+                QStringLiteral("じゃあ、私は太陽と海を描きます。"),
+                QStringLiteral("きれいな波ですね :)"),
+                QStringLiteral("カイさんも誘いましょうか"),
+                QStringLiteral("使ってね。"), QStringLiteral("家を描きます。"),
+                QStringLiteral("海を描きます。"), QStringLiteral("きれいな波")};
+    if (language == QLatin1String("ar"))
+        return {QStringLiteral("أهلًا يا بن! اللوح لنا."),
+                QStringLiteral("مرحبًا يا آدا. سأرسم بيتًا بجانب شجرة."),
+                QStringLiteral("إذن سأضيف الشمس والبحر."),
+                QStringLiteral("أمواج جميلة :)"),
+                QStringLiteral("هل ندعو كاي للانضمام"),
+                QStringLiteral("اللوح لنا."), QStringLiteral("بجانب شجرة."),
+                QStringLiteral("الشمس والبحر."), QStringLiteral("أمواج جميلة")};
+    return {QStringLiteral("Welcome, Ben! The board is ours."),
+            QStringLiteral("Hi Ada. I'll draw a house by a tree."),
+            QStringLiteral("Then I'll add the sun and the sea."),
+            QStringLiteral("Nice waves :)"),
+            QStringLiteral("Shall we ask Cai to join"),
+            QStringLiteral("The board is ours."), QStringLiteral("by a tree."),
+            QStringLiteral("the sea."), QStringLiteral("Nice waves")};
+}
+
 void save(frmMain& w, const QString& path)
 {
     if (!w.grab().save(path, "PNG"))
@@ -185,10 +243,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(appTitle());
-    if (argc != 2)
-        fail("usage: tolvane_screenshots OUTPUT_FOLDER");
+    if (argc != 2 && argc != 3)
+        fail("usage: tolvane_screenshots OUTPUT_FOLDER [LANGUAGE]");
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QString language = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     registerFonts();
+    // English unless a language is asked for, whatever this machine's is.
+    const QString shown = tolvane::languages::install(
+        QLocale(language.isEmpty() ? QStringLiteral("en") : language));
+    if (!language.isEmpty() && shown != language)
+        fail("no catalogue for that language");
+    const Talk talk = talkIn(language);
 
     // Preferences of our own, so the user's file is neither read nor written.
     QTemporaryDir prefsDir;
@@ -215,14 +280,14 @@ int main(int argc, char* argv[])
     waitFor([&] { return member.lblHost->text().contains(QStringLiteral("Ada")); },
             "the member did not join the room");
 
-    say(host, QStringLiteral("Welcome, Ben! The board is ours."));
-    waitFor([&] { return transcriptHas(member, QStringLiteral("The board is ours.")); },
+    say(host, talk.welcome);
+    waitFor([&] { return transcriptHas(member, talk.welcomeEnd); },
             "the member did not get the host's line");
-    say(member, QStringLiteral("Hi Ada. I'll draw a house by a tree."));
-    waitFor([&] { return transcriptHas(host, QStringLiteral("by a tree.")); },
+    say(member, talk.reply);
+    waitFor([&] { return transcriptHas(host, talk.replyEnd); },
             "the host did not get the member's line");
-    say(host, QStringLiteral("Then I'll add the sun and the sea."));
-    waitFor([&] { return transcriptHas(member, QStringLiteral("the sea.")); },
+    say(host, talk.plan);
+    waitFor([&] { return transcriptHas(member, talk.planEnd); },
             "the member did not get the host's second line");
 
     drawTreeAndHouse(member);
@@ -231,13 +296,17 @@ int main(int argc, char* argv[])
     waitFor([&] { return host.picDraw->image() == member.picDraw->image(); },
             "the two boards did not come to show the same drawing");
 
-    say(member, QStringLiteral("Nice waves :)"));
-    waitFor([&] { return transcriptHas(host, QStringLiteral("Nice waves")); },
+    say(member, talk.praise);
+    waitFor([&] { return transcriptHas(host, talk.praiseStart); },
             "the host did not get the member's last line");
     // Half a line in the host's box, as if in the middle of typing.
-    typeInto(host.txtMessage, QStringLiteral("Shall we ask Cai to join"));
+    typeInto(host.txtMessage, talk.typing);
     member.txtMessage->setFocus();
 
+    if (!language.isEmpty()) {
+        save(host, out.filePath(QStringLiteral("host-%1.png").arg(language)));
+        return 0;
+    }
     save(host, out.filePath(QStringLiteral("host.png")));
     save(member, out.filePath(QStringLiteral("member.png")));
     return 0;

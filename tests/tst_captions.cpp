@@ -1,0 +1,343 @@
+// The captions of the main window and its dialogs in every language compiled
+// in: each fits its control in the window's own fonts, every glyph is drawn
+// from a real font, and no English is left but the words a language shares.
+
+#include "app/Languages.h"
+#include "app/WindowRoom.h"
+#include "app/frmMain.h"
+#include "app/frmPassword.h"
+#include "features/Fonts.h"
+#include "settings/frmPorts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextLayout>
+
+namespace {
+
+// The main window and its two dialogs, made in the language installed now.
+struct Windows {
+    tolvane::Settings settings{600, 700, 8};
+    frmMain main;
+    frmPorts ports{settings, {}};
+    frmPassword password;
+
+    QList<QWidget*> all() { return {&main, &ports, &password}; }
+};
+
+// Where the room of a caption that sizes itself ends. A left-aligned caption
+// grows from its leading edge toward the far side of `until` (or its near
+// side), and toward the window's far edge when there is no `until`; a
+// right-aligned one grows from its trailing edge toward the window's near
+// edge. The password prompt has a fixed width: its room is itself.
+struct Room {
+    const char* window;
+    const char* caption;
+    const char* until;
+    bool farSide;
+};
+
+const Room kRooms[] = {
+    {"frmMain", "Label3", "txtDialog", true},       // CHAT WINDOW, over the transcript
+    {"frmMain", "Label1", "txtName", false},        // Name:, before its box
+    {"frmMain", "Label2", "txtIP", false},          // Connect to:
+    {"frmMain", "Label6", "lblHost", false},        // Host:
+    {"frmMain", "Label9", "txtStatus", true},       // Status:, over the status log
+    {"frmMain", "Label5", "lstConnections", true},  // Members:, over the roster
+    {"frmMain", "Label7", "Label8", false},         // IDLE DRAWING MODE:, before EXIT
+    {"frmMain", "Label4", "txtMessage", true},      // Comment:, over the message box
+    {"frmMain", "Label8", nullptr, true},           // EXIT, in the window's corner
+    {"frmPorts", "Label1", nullptr, false},         // the four right-aligned captions
+    {"frmPorts", "Label2", nullptr, false},
+    {"frmPorts", "Label3", nullptr, false},
+    {"frmPorts", "Label4", nullptr, false},
+    {"frmPassword", "lblPrompt", "lblPrompt", true},
+};
+
+const Room* roomOf(const QWidget& window, const QLabel& caption)
+{
+    for (const Room& room : kRooms) {
+        if (window.objectName() == QLatin1String(room.window)
+            && caption.objectName() == QLatin1String(room.caption))
+            return &room;
+    }
+    return nullptr;
+}
+
+// A control's place as it would be in a left-to-right window, so one rule
+// serves both directions.
+QRect logicalPlace(const QWidget& control)
+{
+    const QWidget& window = *control.window();
+    return QStyle::visualRect(window.layoutDirection(), window.rect(), control.geometry());
+}
+
+bool drawable(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (run.glyphIndexes().contains(0u))
+            return false;
+    }
+    return true;
+}
+
+// The characters of a text that no installed font can draw (they would show as
+// boxes, and be measured as boxes).
+QString missingGlyphs(const QString& text, const QFont& font)
+{
+    if (drawable(text, font))
+        return {};
+    QString missing;
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!drawable(one, font))
+            missing += one;
+    }
+    return missing.isEmpty() ? text : missing;
+}
+
+// What is wrong with one caption: it overflows its room, or lacks glyphs.
+QString captionFault(const QWidget& window, QWidget& control, const QString& text,
+                     const QFont& font)
+{
+    const QString where = window.objectName() + QLatin1Char('.') + control.objectName() + QLatin1String(" \"")
+        + text + QLatin1String("\": ");
+    if (const QString missing = missingGlyphs(text, font); !missing.isEmpty())
+        return where + QLatin1String("no font has ") + missing;
+
+    const QFontMetrics metrics(font);
+    const int needed = metrics.horizontalAdvance(text);
+    int room = 0;
+    if (auto* button = qobject_cast<QPushButton*>(&control)) {
+        // The text is drawn in the button's contents, inside the style's frame
+        // and default-button margins, and cut at their edges.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        room = contents.width();
+        const int shown = metrics.size(Qt::TextShowMnemonic, text).width();
+        if (shown > room)
+            return where + QStringLiteral("%1 px in a button's %2").arg(shown).arg(room);
+        return {};
+    }
+    auto& caption = static_cast<QLabel&>(control);
+    const Room* bound = roomOf(window, caption);
+    if (!bound)
+        return where + QLatin1String("no room known for this caption");
+    const QRect place = logicalPlace(caption);
+    if (caption.alignment() & Qt::AlignRight) {
+        room = place.x() + place.width();
+    } else {
+        int end = window.width();
+        if (bound->until) {
+            const auto* until = window.findChild<QWidget*>(QLatin1String(bound->until));
+            if (!until)
+                return where + QLatin1String("no control ") + QLatin1String(bound->until);
+            const QRect limit = logicalPlace(*until);
+            end = bound->farSide ? limit.x() + limit.width() : limit.x();
+        }
+        room = end - place.x();
+    }
+    // A caption that sizes itself may take a little more than the advance.
+    const int taken = qMax(needed, caption.sizeHint().width());
+    if (taken > room)
+        return where + QStringLiteral("%1 px in a room of %2").arg(taken).arg(room);
+    return {};
+}
+
+QStringList catalogues()
+{
+    QStringList languages = tolvane::languages::available();
+    languages.sort();
+    return languages;
+}
+
+// Every text a user reads in the windows, by where it shows: captions, titles,
+// screen-reader names and descriptions, tool tips, context-menu entries, and
+// the questions the main window asks in message boxes.
+QMap<QString, QString> shownTexts(Windows& windows)
+{
+    QMap<QString, QString> texts;
+    auto take = [&texts](const QString& where, const QString& text) {
+        if (!text.isEmpty())
+            texts.insert(where, text);
+    };
+    for (QWidget* window : windows.all()) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        int unnamed = 0;
+        for (QWidget* w : widgets) {
+            const QString where = window->objectName() + QLatin1Char('.')
+                + (w->objectName().isEmpty()
+                       ? QString::fromLatin1(w->metaObject()->className()) + QString::number(unnamed++)
+                       : w->objectName());
+            if (w->isWindow())
+                take(where + QLatin1String(".title"), w->windowTitle());
+            if (auto* label = qobject_cast<QLabel*>(w))
+                take(where + QLatin1String(".text"), label->text());
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                take(where + QLatin1String(".text"), button->text());
+            take(where + QLatin1String(".accessibleName"), w->accessibleName());
+            take(where + QLatin1String(".accessibleDescription"), w->accessibleDescription());
+            take(where + QLatin1String(".toolTip"), w->toolTip());
+            take(where + QLatin1String(".whatsThis"), w->whatsThis());
+            const QList<QAction*> actions = w->actions();
+            for (QAction* action : actions)
+                take(where + QLatin1String(".action.") + action->objectName(), action->text());
+        }
+    }
+    take(QStringLiteral("exit question"), tolvane::WindowRoom::exitQuestion());
+    take(QStringLiteral("busy notice"), tolvane::WindowRoom::busyNotice());
+    return texts;
+}
+
+// Never translated: the program's name, in the windows' title bars.
+const QStringList kNames = {QStringLiteral("Tolvane")};
+
+// English texts a language writes the same way. Only these may be left as
+// they are; a language may still word them its own way.
+const QHash<QString, QStringList> kSameWords = {
+    {QStringLiteral("de"),
+     {QStringLiteral("OK"), QStringLiteral("Name:"), QStringLiteral("Name"),
+      QStringLiteral("Status:"), QStringLiteral("Status"), QStringLiteral("Host:"),
+      QStringLiteral("Host"), QStringLiteral("Orange"), QStringLiteral("Magenta")}},
+    {QStringLiteral("fr"),
+     {QStringLiteral("OK"), QStringLiteral("Orange"), QStringLiteral("Magenta"),
+      QStringLiteral("Olive")}},
+    {QStringLiteral("es"), {QStringLiteral("OK"), QStringLiteral("Magenta")}},
+    {QStringLiteral("it"),
+     {QStringLiteral("OK"), QStringLiteral("Host:"), QStringLiteral("Host"),
+      QStringLiteral("Magenta")}},
+    {QStringLiteral("pt_BR"),
+     {QStringLiteral("OK"), QStringLiteral("Status:"), QStringLiteral("Status"),
+      QStringLiteral("Host:"), QStringLiteral("Host"), QStringLiteral("Magenta")}},
+    {QStringLiteral("nl"),
+     {QStringLiteral("OK"), QStringLiteral("Status:"), QStringLiteral("Status"),
+      QStringLiteral("Host:"), QStringLiteral("Host"), QStringLiteral("Magenta")}},
+    {QStringLiteral("pl"),
+     {QStringLiteral("OK"), QStringLiteral("Status:"), QStringLiteral("Status"),
+      QStringLiteral("Host:"), QStringLiteral("Host"), QStringLiteral("Magenta")}},
+    {QStringLiteral("tr"), {QStringLiteral("OK")}},
+    {QStringLiteral("ja"), {QStringLiteral("OK")}},
+};
+
+} // namespace
+
+class CaptionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup() { tolvane::languages::install(QLocale(QLocale::English)); }
+    void captionsFit_data();
+    void captionsFit();
+    void noEnglishLeft_data();
+    void noEnglishLeft();
+};
+
+void CaptionsTest::initTestCase()
+{
+    registerFonts();
+    // The window's own fonts, not stand-ins: the captions were fitted to them.
+    QCOMPARE(QFontInfo(windowFont(QStringLiteral("Tahoma"), 9.75)).family(), QStringLiteral("Tahoma"));
+    QVERIFY(QFontInfo(windowFont(QStringLiteral("Palatino Linotype"), 14.25, true))
+                .family()
+                .startsWith(QLatin1String("P052")));
+}
+
+void CaptionsTest::captionsFit_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : catalogues())
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+// Every caption of the main window, Port Settings and the password dialog fits
+// its control at scale 1 in the window's fonts, with the glyphs the language
+// needs (CJK ones from the fallback font), nothing cut and nothing elided.
+void CaptionsTest::captionsFit()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    Windows windows;
+    QStringList faults;
+    int measured = 0;
+    for (QWidget* window : windows.all()) {
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        for (QWidget* control : controls) {
+            QString text;
+            if (auto* button = qobject_cast<QPushButton*>(control))
+                text = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(control))
+                text = label->text();
+            if (text.isEmpty())
+                continue;
+            ++measured;
+            const QString fault = captionFault(*window, *control, text, control->font());
+            if (!fault.isEmpty())
+                faults.append(fault);
+        }
+    }
+    // The main window's 8 buttons and 9 captions, the dialogs' OK and Cancel,
+    // the 4 captions of Port Settings and the password prompt.
+    QCOMPARE(measured, 8 + 9 + 2 * 2 + 4 + 1);
+    // One line each: a failure message of its own would be cut short.
+    for (const QString& fault : faults)
+        qWarning("does not fit: %s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 captions do not fit").arg(faults.size())));
+}
+
+void CaptionsTest::noEnglishLeft_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : catalogues()) {
+        if (language != QLatin1String("en"))
+            QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+// Each window opens with every text in the language: none is left as the
+// English it was written in, but the words the language writes the same way.
+void CaptionsTest::noEnglishLeft()
+{
+    QFETCH(QString, language);
+    tolvane::languages::install(QLocale(QLocale::English));
+    QMap<QString, QString> english;
+    {
+        Windows windows;
+        english = shownTexts(windows);
+    }
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    Windows windows;
+    const QMap<QString, QString> translated = shownTexts(windows);
+    QCOMPARE(translated.keys(), english.keys());
+
+    const QStringList same = kSameWords.value(language);
+    QStringList left;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        if (translated.value(it.key()) == it.value() && !kNames.contains(it.value())
+            && !same.contains(it.value()))
+            left.append(it.key() + QLatin1String(": ") + it.value());
+    }
+    for (const QString& text : left)
+        qWarning("English left: %s", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 texts left in English").arg(left.size())));
+}
+
+QTEST_MAIN(CaptionsTest)
+#include "tst_captions.moc"
