@@ -6,97 +6,97 @@
     <message>
         <source>&amp;Copy Picture</source>
         <extracomment>The board&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Resmi &amp;Kopyala</translation>
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
-        <translation type="unfinished"></translation>
+        <translation>Resmi &amp;Farklı Kaydet…</translation>
     </message>
     <message>
         <source>PNG image, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>PNG resmi, %1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>PNG image at screen scale, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ekran ölçeğinde PNG resmi, %1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>Save Picture As</source>
-        <translation type="unfinished"></translation>
+        <translation>Resmi Farklı Kaydet</translation>
     </message>
     <message>
         <source>Tolvane drawing.png</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.png&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane çizimi.png</translation>
     </message>
 </context>
 <context>
     <name>Palette</name>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Beyaz</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Siyah</translation>
     </message>
     <message>
         <source>Light grey</source>
-        <translation type="unfinished"></translation>
+        <translation>Açık gri</translation>
     </message>
     <message>
         <source>Grey</source>
-        <translation type="unfinished"></translation>
+        <translation>Gri</translation>
     </message>
     <message>
         <source>Dark red</source>
-        <translation type="unfinished"></translation>
+        <translation>Koyu kırmızı</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Kırmızı</translation>
     </message>
     <message>
         <source>Brown</source>
-        <translation type="unfinished"></translation>
+        <translation>Kahverengi</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Turuncu</translation>
     </message>
     <message>
         <source>Dark green</source>
-        <translation type="unfinished"></translation>
+        <translation>Koyu yeşil</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Yeşil</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeytin yeşili</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Sarı</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Mor</translation>
     </message>
     <message>
         <source>Magenta</source>
-        <translation type="unfinished"></translation>
+        <translation>Fuşya</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>Lacivert</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Mavi</translation>
     </message>
 </context>
 <context>
@@ -113,7 +113,8 @@
         <source>Could not save %1:
 %2</source>
         <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 kaydedilemedi:
+%2</translation>
     </message>
 </context>
 <context>
@@ -121,21 +122,21 @@
     <message>
         <source>&amp;Save Transcript As…</source>
         <extracomment>The chat transcript&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sohbet Dökümünü &amp;Farklı Kaydet…</translation>
     </message>
     <message>
         <source>Save Transcript As</source>
-        <translation type="unfinished"></translation>
+        <translation>Sohbet Dökümünü Farklı Kaydet</translation>
     </message>
     <message>
         <source>Tolvane chat.txt</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.txt&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane sohbeti.txt</translation>
     </message>
     <message>
         <source>Text file (*.txt)</source>
         <extracomment>A file type in the save dialog. Keep &quot;(*.txt)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Metin dosyası (*.txt)</translation>
     </message>
 </context>
 <context>
@@ -143,12 +144,12 @@
     <message>
         <source>OK</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Tamam</translation>
     </message>
     <message>
         <source>Cancel</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>İptal</translation>
     </message>
 </context>
 <context>
@@ -156,121 +157,121 @@
     <message>
         <source>CHAT WINDOW</source>
         <extracomment>Caption over the chat transcript; at most 115 px in Tahoma 12 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SOHBET PENCERESİ</translation>
     </message>
     <message>
         <source>Name:</source>
         <extracomment>Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ad:</translation>
     </message>
     <message>
         <source>Connect to:</source>
         <extracomment>Caption of the host address box; at most 72 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Adres:</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Button, 73 x 19 px, Tahoma 8.25 pt; opens the Port Settings dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Port Ayarları</translation>
     </message>
     <message>
         <source>Host:</source>
         <extracomment>Caption before the host&apos;s name; at most 48 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu:</translation>
     </message>
     <message>
         <source>Host</source>
         <extracomment>Button (verb: host a room), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Oda Kur</translation>
     </message>
     <message>
         <source>Connect</source>
         <extracomment>Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bağlan</translation>
     </message>
     <message>
         <source>Disconnect</source>
         <extracomment>Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bağlantıyı Kes</translation>
     </message>
     <message>
         <source>Status:</source>
         <extracomment>Caption over the status log; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Durum:</translation>
     </message>
     <message>
         <source>Members:</source>
         <extracomment>Caption over the list of the room&apos;s members; at most 185 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Üyeler:</translation>
     </message>
     <message>
         <source>Kick</source>
         <extracomment>Button (the host removes the selected members), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Odadan At</translation>
     </message>
     <message>
         <source>Refresh</source>
         <extracomment>Button (redraws the member list), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Yenile</translation>
     </message>
     <message>
         <source>IDLE DRAWING MODE:</source>
         <extracomment>Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>SERBEST ÇİZİM MODU:</translation>
     </message>
     <message>
         <source>Clear</source>
         <extracomment>Button (clears the drawing board), 48 x 49 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Temizle</translation>
     </message>
     <message>
         <source>Comment:</source>
         <extracomment>Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Mesaj:</translation>
     </message>
     <message>
         <source>Send</source>
         <extracomment>Button (sends the chat line), 241 x 41 px, Palatino Linotype 14.25 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gönder</translation>
     </message>
     <message>
         <source>EXIT</source>
         <extracomment>Caption under the exit picture in the window&apos;s corner; at most 28 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Çıkış</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Ad</translation>
     </message>
     <message>
         <source>Connect to</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlanılacak adres</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Mesaj</translation>
     </message>
     <message>
         <source>Chat transcript</source>
-        <translation type="unfinished"></translation>
+        <translation>Sohbet dökümü</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Durum</translation>
     </message>
     <message>
         <source>Members</source>
-        <translation type="unfinished"></translation>
+        <translation>Üyeler</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box that shows the host&apos;s name (noun).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu</translation>
     </message>
     <message>
         <source>Drawing board</source>
-        <translation type="unfinished"></translation>
+        <translation>Çizim tahtası</translation>
     </message>
 </context>
 <context>
@@ -278,60 +279,60 @@
     <message>
         <source>This room needs a password.</source>
         <extracomment>The password dialog&apos;s caption, one line of at most 289 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bu odaya girmek için parola gerekiyor.</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Oda Parolası</translation>
     </message>
 </context>
 <context>
     <name>frmPorts</name>
     <message>
         <source>First Local Port</source>
-        <translation type="unfinished"></translation>
+        <translation>İlk Yerel Port</translation>
     </message>
     <message>
         <source>First Remote Port</source>
-        <translation type="unfinished"></translation>
+        <translation>İlk Uzak Port</translation>
     </message>
     <message>
         <source>Maximum Connections</source>
-        <translation type="unfinished"></translation>
+        <translation>Azami Bağlantı Sayısı</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Title of the dialog the Port Settings button opens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Port Ayarları</translation>
     </message>
     <message>
         <source>First Local Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>İlk Yerel Port:</translation>
     </message>
     <message>
         <source>First Remote Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>İlk Uzak Port:</translation>
     </message>
     <message>
         <source>Maximum Connections:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Azami Bağlantı Sayısı:</translation>
     </message>
     <message>
         <source>Room Password:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Oda Parolası:</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Oda Parolası</translation>
     </message>
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 ile %3 arasında bir tam sayı olmalıdır.</translation>
     </message>
 </context>
 <context>
@@ -339,7 +340,8 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane&apos;in pencere açabileceği bir grafik ekrana ihtiyacı var: programı bir masaüstü oturumundan çalıştırın (Wayland&apos;de qt6-wayland paketi kurulu olmalıdır) ya da QT_QPA_PLATFORM değişkenini ayarlayın.
+</translation>
     </message>
 </context>
 <context>
@@ -347,30 +349,30 @@
     <message>
         <source>, </source>
         <extracomment>Between the senders&apos; names in a notification&apos;s title: &quot;Ann, Bob and Cy&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>, </translation>
     </message>
     <message>
         <source>%1 and others</source>
         <extracomment>Notification title; %1 is a list of names, and more people sent lines too.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 ve diğerleri</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <extracomment>Notification title; %1 is one name or a list of names, %2 the last name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 ve %2</translation>
     </message>
     <message numerus="yes">
         <source>%n new lines</source>
         <extracomment>Notification title: chat lines that came while the window was not looked at.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n yeni mesaj</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n new lines from %1</source>
         <extracomment>Notification title; %1 names the senders.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1: %n yeni mesaj</numerusform>
         </translation>
     </message>
 </context>
@@ -379,22 +381,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 bağlantıyı kesti.</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 sunucusuna bağlandınız.</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 odaya katıldı.</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 odadan atıldı.</translation>
     </message>
 </context>
 <context>
@@ -402,72 +404,72 @@
     <message>
         <source>Rooms found</source>
         <extracomment>Screen reader name of the list of rooms found on the network, under the address box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Bulunan odalar</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>Özel oda kurulamıyor: bu sistemdeki Qt, önceden paylaşılmış anahtarlı TLS desteklemiyor.</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
-        <translation type="unfinished"></translation>
+        <translation>Özel oda kuruldu.</translation>
     </message>
     <message>
         <source>Hosting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Oda kuruldu.</translation>
     </message>
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Programın diğer kopyaları bu odayı bulamaz: %1 numaralı UDP portu dinlenemiyor: %2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlantı kesildi.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Joining</name>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlanılıyor…</translation>
     </message>
     <message>
         <source>This system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bu sistemdeki Qt, önceden paylaşılmış anahtarlı TLS desteklemiyor.</translation>
     </message>
     <message>
         <source>Unable to connect.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlanılamadı.</translation>
     </message>
     <message>
         <source>.</source>
         <extracomment>The full stop added to a reason that has none of its own (the system&apos;s may lack it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>.</translation>
     </message>
     <message>
         <source>%1 %2</source>
         <extracomment>&quot;Unable to connect.&quot; (%1) and, after it, the reason why (%2).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>Unable to connect. The room needs a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlanılamadı. Bu oda parola gerektiriyor.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlantı kesiliyor…</translation>
     </message>
     <message>
         <source>Lost the connection to the host.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sunucuyla bağlantı koptu.</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlantı kesildi.</translation>
     </message>
 </context>
 <context>
@@ -475,30 +477,30 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 odadan atıldı.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 numaralı port dinlenemiyor: %2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 bağlantıyı kesti.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bağlantı kesiliyor…</translation>
     </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
     <message>
         <source>The port is outside 1 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port, 1 ile 65535 aralığının dışında.</translation>
     </message>
 </context>
 <context>
@@ -506,7 +508,7 @@
     <message>
         <source>%1 (password)</source>
         <extracomment>A room found on the network that needs a password; %1 is its address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 (parolalı)</translation>
     </message>
 </context>
 <context>
@@ -514,50 +516,50 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 adresindeki bir kopya yanlış oda parolası verdi.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::TcpSocketControl</name>
     <message>
         <source>The socket is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Soket zaten kullanımda.</translation>
     </message>
     <message>
         <source>The port is outside 0 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>Port, 0 ile 65535 aralığının dışında.</translation>
     </message>
     <message>
         <source>The handshake was not done in time.</source>
-        <translation type="unfinished"></translation>
+        <translation>El sıkışma zamanında tamamlanmadı.</translation>
     </message>
     <message>
         <source>The room password does not match.</source>
-        <translation type="unfinished"></translation>
+        <translation>Oda parolası eşleşmiyor.</translation>
     </message>
     <message>
         <source>This room is open: clear Room Password to join it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bu oda açık: katılmak için Oda Parolası alanını boşaltın.</translation>
     </message>
     <message>
         <source>The host closed the connection during the handshake.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu, el sıkışma sırasında bağlantıyı kapattı.</translation>
     </message>
     <message>
         <source>No host address was given.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu adresi girilmedi.</translation>
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Oda, el sıkışmayı %1 sn içinde tamamlamadı.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu %1 sn içinde yanıt vermedi.</translation>
     </message>
     <message>
         <source>The name has no address.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bu ad için adres bulunamadı.</translation>
     </message>
 </context>
 <context>
@@ -568,22 +570,25 @@
 Close your Connection before hosting a chatroom.
 Reason: One or more connections in used!</source>
         <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>BİLDİRİM
+
+Sohbet odası kurmadan önce bağlantınızı kapatın.
+Neden: bir veya daha fazla bağlantı kullanımda.</translation>
     </message>
     <message>
         <source>Are you sure you want to exit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Çıkmak istediğinizden emin misiniz?</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box with the host&apos;s name, while there is none.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu</translation>
     </message>
     <message>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Sunucu: %1</translation>
     </message>
 </context>
 </TS>

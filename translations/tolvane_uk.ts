@@ -6,97 +6,97 @@
     <message>
         <source>&amp;Copy Picture</source>
         <extracomment>The board&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Копіювати малюнок</translation>
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Зберегти малюнок як…</translation>
     </message>
     <message>
         <source>PNG image, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Зображення PNG, %1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>PNG image at screen scale, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Зображення PNG у масштабі екрана, %1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>Save Picture As</source>
-        <translation type="unfinished"></translation>
+        <translation>Зберегти малюнок як</translation>
     </message>
     <message>
         <source>Tolvane drawing.png</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.png&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Малюнок Tolvane.png</translation>
     </message>
 </context>
 <context>
     <name>Palette</name>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Білий</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Чорний</translation>
     </message>
     <message>
         <source>Light grey</source>
-        <translation type="unfinished"></translation>
+        <translation>Світло-сірий</translation>
     </message>
     <message>
         <source>Grey</source>
-        <translation type="unfinished"></translation>
+        <translation>Сірий</translation>
     </message>
     <message>
         <source>Dark red</source>
-        <translation type="unfinished"></translation>
+        <translation>Темно-червоний</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Червоний</translation>
     </message>
     <message>
         <source>Brown</source>
-        <translation type="unfinished"></translation>
+        <translation>Коричневий</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>Помаранчевий</translation>
     </message>
     <message>
         <source>Dark green</source>
-        <translation type="unfinished"></translation>
+        <translation>Темно-зелений</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зелений</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>Оливковий</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Жовтий</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Фіолетовий</translation>
     </message>
     <message>
         <source>Magenta</source>
-        <translation type="unfinished"></translation>
+        <translation>Пурпуровий</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>Темно-синій</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синій</translation>
     </message>
 </context>
 <context>
@@ -113,7 +113,8 @@
         <source>Could not save %1:
 %2</source>
         <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося зберегти %1:
+%2</translation>
     </message>
 </context>
 <context>
@@ -121,21 +122,21 @@
     <message>
         <source>&amp;Save Transcript As…</source>
         <extracomment>The chat transcript&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Зберегти журнал чату як…</translation>
     </message>
     <message>
         <source>Save Transcript As</source>
-        <translation type="unfinished"></translation>
+        <translation>Зберегти журнал чату як</translation>
     </message>
     <message>
         <source>Tolvane chat.txt</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.txt&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Чат Tolvane.txt</translation>
     </message>
     <message>
         <source>Text file (*.txt)</source>
         <extracomment>A file type in the save dialog. Keep &quot;(*.txt)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Текстовий файл (*.txt)</translation>
     </message>
 </context>
 <context>
@@ -143,12 +144,12 @@
     <message>
         <source>OK</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Гаразд</translation>
     </message>
     <message>
         <source>Cancel</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Скасувати</translation>
     </message>
 </context>
 <context>
@@ -156,121 +157,121 @@
     <message>
         <source>CHAT WINDOW</source>
         <extracomment>Caption over the chat transcript; at most 115 px in Tahoma 12 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ВІКНО ЧАТУ</translation>
     </message>
     <message>
         <source>Name:</source>
         <extracomment>Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ім’я:</translation>
     </message>
     <message>
         <source>Connect to:</source>
         <extracomment>Caption of the host address box; at most 72 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Адреса:</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Button, 73 x 19 px, Tahoma 8.25 pt; opens the Port Settings dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Порти</translation>
     </message>
     <message>
         <source>Host:</source>
         <extracomment>Caption before the host&apos;s name; at most 48 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Хост:</translation>
     </message>
     <message>
         <source>Host</source>
         <extracomment>Button (verb: host a room), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Створити</translation>
     </message>
     <message>
         <source>Connect</source>
         <extracomment>Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Під’єднатися</translation>
     </message>
     <message>
         <source>Disconnect</source>
         <extracomment>Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Від’єднатися</translation>
     </message>
     <message>
         <source>Status:</source>
         <extracomment>Caption over the status log; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Стан:</translation>
     </message>
     <message>
         <source>Members:</source>
         <extracomment>Caption over the list of the room&apos;s members; at most 185 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Учасники:</translation>
     </message>
     <message>
         <source>Kick</source>
         <extracomment>Button (the host removes the selected members), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Вигнати</translation>
     </message>
     <message>
         <source>Refresh</source>
         <extracomment>Button (redraws the member list), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Оновити</translation>
     </message>
     <message>
         <source>IDLE DRAWING MODE:</source>
         <extracomment>Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ВІЛЬНЕ МАЛЮВАННЯ:</translation>
     </message>
     <message>
         <source>Clear</source>
         <extracomment>Button (clears the drawing board), 48 x 49 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Стерти</translation>
     </message>
     <message>
         <source>Comment:</source>
         <extracomment>Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Повідомлення:</translation>
     </message>
     <message>
         <source>Send</source>
         <extracomment>Button (sends the chat line), 241 x 41 px, Palatino Linotype 14.25 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Надіслати</translation>
     </message>
     <message>
         <source>EXIT</source>
         <extracomment>Caption under the exit picture in the window&apos;s corner; at most 28 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Вих.</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Ім’я</translation>
     </message>
     <message>
         <source>Connect to</source>
-        <translation type="unfinished"></translation>
+        <translation>Адреса для під’єднання</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Повідомлення</translation>
     </message>
     <message>
         <source>Chat transcript</source>
-        <translation type="unfinished"></translation>
+        <translation>Журнал чату</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан</translation>
     </message>
     <message>
         <source>Members</source>
-        <translation type="unfinished"></translation>
+        <translation>Учасники</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box that shows the host&apos;s name (noun).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Хост</translation>
     </message>
     <message>
         <source>Drawing board</source>
-        <translation type="unfinished"></translation>
+        <translation>Дошка для малювання</translation>
     </message>
 </context>
 <context>
@@ -278,60 +279,60 @@
     <message>
         <source>This room needs a password.</source>
         <extracomment>The password dialog&apos;s caption, one line of at most 289 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Для входу в цю кімнату потрібен пароль.</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль кімнати</translation>
     </message>
 </context>
 <context>
     <name>frmPorts</name>
     <message>
         <source>First Local Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Перший локальний порт</translation>
     </message>
     <message>
         <source>First Remote Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Перший зовнішній порт</translation>
     </message>
     <message>
         <source>Maximum Connections</source>
-        <translation type="unfinished"></translation>
+        <translation>Максимальна кількість з’єднань</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Title of the dialog the Port Settings button opens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Порти</translation>
     </message>
     <message>
         <source>First Local Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Перший локальний порт:</translation>
     </message>
     <message>
         <source>First Remote Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Перший зовнішній порт:</translation>
     </message>
     <message>
         <source>Maximum Connections:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Максимум з’єднань:</translation>
     </message>
     <message>
         <source>Room Password:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Пароль кімнати:</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль кімнати</translation>
     </message>
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1: потрібне ціле число від %2 до %3.</translation>
     </message>
 </context>
 <context>
@@ -339,7 +340,8 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane потрібен графічний дисплей, на якому можна відкрити вікно: запустіть програму із сеансу робочого столу (у Wayland — зі встановленим пакунком qt6-wayland) або задайте QT_QPA_PLATFORM.
+</translation>
     </message>
 </context>
 <context>
@@ -347,34 +349,34 @@
     <message>
         <source>, </source>
         <extracomment>Between the senders&apos; names in a notification&apos;s title: &quot;Ann, Bob and Cy&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>, </translation>
     </message>
     <message>
         <source>%1 and others</source>
         <extracomment>Notification title; %1 is a list of names, and more people sent lines too.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 та інші</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <extracomment>Notification title; %1 is one name or a list of names, %2 the last name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 і %2</translation>
     </message>
     <message numerus="yes">
         <source>%n new lines</source>
         <extracomment>Notification title: chat lines that came while the window was not looked at.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n нове повідомлення</numerusform>
+            <numerusform>%n нові повідомлення</numerusform>
+            <numerusform>%n нових повідомлень</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n new lines from %1</source>
         <extracomment>Notification title; %1 names the senders.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n нове повідомлення від %1</numerusform>
+            <numerusform>%n нові повідомлення від %1</numerusform>
+            <numerusform>%n нових повідомлень від %1</numerusform>
         </translation>
     </message>
 </context>
@@ -383,22 +385,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Учасник %1 від’єднався.</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Ви під’єдналися до хоста %1.</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Учасник %1 увійшов до кімнати.</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Учасника %1 вигнано з кімнати.</translation>
     </message>
 </context>
 <context>
@@ -406,72 +408,72 @@
     <message>
         <source>Rooms found</source>
         <extracomment>Screen reader name of the list of rooms found on the network, under the address box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Знайдені кімнати</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося створити закриту кімнату: Qt у цій системі не підтримує TLS із заздалегідь узгодженими ключами.</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
-        <translation type="unfinished"></translation>
+        <translation>Створено закриту кімнату.</translation>
     </message>
     <message>
         <source>Hosting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Кімнату створено.</translation>
     </message>
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Інші копії програми не знайдуть цю кімнату: не вдалося прослуховувати UDP-порт %1: %2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Від’єднано.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Joining</name>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Під’єднання…</translation>
     </message>
     <message>
         <source>This system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>Qt у цій системі не підтримує TLS із заздалегідь узгодженими ключами.</translation>
     </message>
     <message>
         <source>Unable to connect.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося під’єднатися.</translation>
     </message>
     <message>
         <source>.</source>
         <extracomment>The full stop added to a reason that has none of its own (the system&apos;s may lack it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>.</translation>
     </message>
     <message>
         <source>%1 %2</source>
         <extracomment>&quot;Unable to connect.&quot; (%1) and, after it, the reason why (%2).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>Unable to connect. The room needs a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося під’єднатися. Для входу в кімнату потрібен пароль.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Від’єднання…</translation>
     </message>
     <message>
         <source>Lost the connection to the host.</source>
-        <translation type="unfinished"></translation>
+        <translation>З’єднання з хостом втрачено.</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Від’єднано.</translation>
     </message>
 </context>
 <context>
@@ -479,30 +481,30 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Учасника %1 вигнано з кімнати.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося прослуховувати порт %1: %2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Учасник %1 від’єднався.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Від’єднання…</translation>
     </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
     <message>
         <source>The port is outside 1 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>Номер порту поза діапазоном від 1 до 65535.</translation>
     </message>
 </context>
 <context>
@@ -510,7 +512,7 @@
     <message>
         <source>%1 (password)</source>
         <extracomment>A room found on the network that needs a password; %1 is its address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 (пароль)</translation>
     </message>
 </context>
 <context>
@@ -518,50 +520,50 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Копія програми за адресою %1 надала неправильний пароль кімнати.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::TcpSocketControl</name>
     <message>
         <source>The socket is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сокет уже використовується.</translation>
     </message>
     <message>
         <source>The port is outside 0 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>Номер порту поза діапазоном від 0 до 65535.</translation>
     </message>
     <message>
         <source>The handshake was not done in time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Рукостискання не завершилося вчасно.</translation>
     </message>
     <message>
         <source>The room password does not match.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль кімнати не збігається.</translation>
     </message>
     <message>
         <source>This room is open: clear Room Password to join it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ця кімната відкрита: очистьте поле «Пароль кімнати», щоб увійти до неї.</translation>
     </message>
     <message>
         <source>The host closed the connection during the handshake.</source>
-        <translation type="unfinished"></translation>
+        <translation>Хост закрив з’єднання під час рукостискання.</translation>
     </message>
     <message>
         <source>No host address was given.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вказано адресу хоста.</translation>
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Кімната не завершила рукостискання за %1 с.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Хост не відповів за %1 с.</translation>
     </message>
     <message>
         <source>The name has no address.</source>
-        <translation type="unfinished"></translation>
+        <translation>Для цього імені не знайдено адреси.</translation>
     </message>
 </context>
 <context>
@@ -572,22 +574,25 @@
 Close your Connection before hosting a chatroom.
 Reason: One or more connections in used!</source>
         <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>СПОВІЩЕННЯ
+
+Закрийте з’єднання, перш ніж створювати кімнату.
+Причина: одне чи кілька з’єднань уже використовуються.</translation>
     </message>
     <message>
         <source>Are you sure you want to exit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Ви справді хочете вийти?</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box with the host&apos;s name, while there is none.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Хост</translation>
     </message>
     <message>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Хост: %1</translation>
     </message>
 </context>
 </TS>
