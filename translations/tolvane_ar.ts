@@ -526,7 +526,7 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation>أرسلت نسخة Tolvane على %1 كلمة مرور خاطئة للغرفة.</translation>
+        <translation>أرسلت نسخة Tolvane على العنوان %1 كلمة مرور خاطئة للغرفة.</translation>
     </message>
 </context>
 <context>
@@ -587,7 +587,7 @@ Reason: One or more connections in used!</source>
     </message>
     <message>
         <source>Are you sure you want to exit?</source>
-        <translation>هل تريد الخروج بالتأكيد؟</translation>
+        <translation>هل تريد الخروج حقًا؟</translation>
     </message>
     <message>
         <source>Host</source>

@@ -381,7 +381,7 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 さんが切断しました。</translation>
+        <translation>%1 さんが退出しました。</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
@@ -489,7 +489,7 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 さんが切断しました。</translation>
+        <translation>%1 さんが退出しました。</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
