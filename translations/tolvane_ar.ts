@@ -6,97 +6,97 @@
     <message>
         <source>&amp;Copy Picture</source>
         <extracomment>The board&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>&amp;نسخ الصورة</translation>
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;حفظ الصورة باسم…</translation>
     </message>
     <message>
         <source>PNG image, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>صورة PNG، ‏%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>PNG image at screen scale, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>صورة PNG بمقياس الشاشة، ‏%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>Save Picture As</source>
-        <translation type="unfinished"></translation>
+        <translation>حفظ الصورة باسم</translation>
     </message>
     <message>
         <source>Tolvane drawing.png</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.png&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>رسم Tolvane.png</translation>
     </message>
 </context>
 <context>
     <name>Palette</name>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>أبيض</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>أسود</translation>
     </message>
     <message>
         <source>Light grey</source>
-        <translation type="unfinished"></translation>
+        <translation>رمادي فاتح</translation>
     </message>
     <message>
         <source>Grey</source>
-        <translation type="unfinished"></translation>
+        <translation>رمادي</translation>
     </message>
     <message>
         <source>Dark red</source>
-        <translation type="unfinished"></translation>
+        <translation>أحمر داكن</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>أحمر</translation>
     </message>
     <message>
         <source>Brown</source>
-        <translation type="unfinished"></translation>
+        <translation>بني</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>برتقالي</translation>
     </message>
     <message>
         <source>Dark green</source>
-        <translation type="unfinished"></translation>
+        <translation>أخضر داكن</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>أخضر</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>زيتوني</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>أصفر</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>بنفسجي</translation>
     </message>
     <message>
         <source>Magenta</source>
-        <translation type="unfinished"></translation>
+        <translation>فوشيا</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>كحلي</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>أزرق</translation>
     </message>
 </context>
 <context>
@@ -113,7 +113,8 @@
         <source>Could not save %1:
 %2</source>
         <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر حفظ %1:
+%2</translation>
     </message>
 </context>
 <context>
@@ -121,21 +122,21 @@
     <message>
         <source>&amp;Save Transcript As…</source>
         <extracomment>The chat transcript&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>&amp;حفظ سجل الدردشة باسم…</translation>
     </message>
     <message>
         <source>Save Transcript As</source>
-        <translation type="unfinished"></translation>
+        <translation>حفظ سجل الدردشة باسم</translation>
     </message>
     <message>
         <source>Tolvane chat.txt</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.txt&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>دردشة Tolvane.txt</translation>
     </message>
     <message>
         <source>Text file (*.txt)</source>
         <extracomment>A file type in the save dialog. Keep &quot;(*.txt)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ملف نصي (*.txt)</translation>
     </message>
 </context>
 <context>
@@ -143,12 +144,12 @@
     <message>
         <source>OK</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>موافق</translation>
     </message>
     <message>
         <source>Cancel</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>إلغاء</translation>
     </message>
 </context>
 <context>
@@ -156,121 +157,121 @@
     <message>
         <source>CHAT WINDOW</source>
         <extracomment>Caption over the chat transcript; at most 115 px in Tahoma 12 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>نافذة الدردشة</translation>
     </message>
     <message>
         <source>Name:</source>
         <extracomment>Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الاسم:</translation>
     </message>
     <message>
         <source>Connect to:</source>
         <extracomment>Caption of the host address box; at most 72 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>اتصال بـ:</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Button, 73 x 19 px, Tahoma 8.25 pt; opens the Port Settings dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ضبط المنافذ</translation>
     </message>
     <message>
         <source>Host:</source>
         <extracomment>Caption before the host&apos;s name; at most 48 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>مضيف:</translation>
     </message>
     <message>
         <source>Host</source>
         <extracomment>Button (verb: host a room), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>استضافة</translation>
     </message>
     <message>
         <source>Connect</source>
         <extracomment>Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>اتصال</translation>
     </message>
     <message>
         <source>Disconnect</source>
         <extracomment>Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>قطع الاتصال</translation>
     </message>
     <message>
         <source>Status:</source>
         <extracomment>Caption over the status log; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الحالة:</translation>
     </message>
     <message>
         <source>Members:</source>
         <extracomment>Caption over the list of the room&apos;s members; at most 185 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الأعضاء:</translation>
     </message>
     <message>
         <source>Kick</source>
         <extracomment>Button (the host removes the selected members), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>طرد</translation>
     </message>
     <message>
         <source>Refresh</source>
         <extracomment>Button (redraws the member list), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تحديث</translation>
     </message>
     <message>
         <source>IDLE DRAWING MODE:</source>
         <extracomment>Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>وضع الرسم الحر:</translation>
     </message>
     <message>
         <source>Clear</source>
         <extracomment>Button (clears the drawing board), 48 x 49 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>مسح</translation>
     </message>
     <message>
         <source>Comment:</source>
         <extracomment>Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الرسالة:</translation>
     </message>
     <message>
         <source>Send</source>
         <extracomment>Button (sends the chat line), 241 x 41 px, Palatino Linotype 14.25 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>إرسال</translation>
     </message>
     <message>
         <source>EXIT</source>
         <extracomment>Caption under the exit picture in the window&apos;s corner; at most 28 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>إنهاء</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>الاسم</translation>
     </message>
     <message>
         <source>Connect to</source>
-        <translation type="unfinished"></translation>
+        <translation>اتصال بـ</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>الرسالة</translation>
     </message>
     <message>
         <source>Chat transcript</source>
-        <translation type="unfinished"></translation>
+        <translation>سجل الدردشة</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>الحالة</translation>
     </message>
     <message>
         <source>Members</source>
-        <translation type="unfinished"></translation>
+        <translation>الأعضاء</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box that shows the host&apos;s name (noun).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>المضيف</translation>
     </message>
     <message>
         <source>Drawing board</source>
-        <translation type="unfinished"></translation>
+        <translation>لوحة الرسم</translation>
     </message>
 </context>
 <context>
@@ -278,60 +279,60 @@
     <message>
         <source>This room needs a password.</source>
         <extracomment>The password dialog&apos;s caption, one line of at most 289 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>هذه الغرفة تتطلب كلمة مرور.</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>كلمة مرور الغرفة</translation>
     </message>
 </context>
 <context>
     <name>frmPorts</name>
     <message>
         <source>First Local Port</source>
-        <translation type="unfinished"></translation>
+        <translation>أول منفذ محلي</translation>
     </message>
     <message>
         <source>First Remote Port</source>
-        <translation type="unfinished"></translation>
+        <translation>أول منفذ بعيد</translation>
     </message>
     <message>
         <source>Maximum Connections</source>
-        <translation type="unfinished"></translation>
+        <translation>الحد الأقصى للاتصالات</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Title of the dialog the Port Settings button opens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ضبط المنافذ</translation>
     </message>
     <message>
         <source>First Local Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>أول منفذ محلي:</translation>
     </message>
     <message>
         <source>First Remote Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>أول منفذ بعيد:</translation>
     </message>
     <message>
         <source>Maximum Connections:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الحد الأقصى للاتصالات:</translation>
     </message>
     <message>
         <source>Room Password:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>كلمة مرور الغرفة:</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>كلمة مرور الغرفة</translation>
     </message>
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>يجب أن يكون «%1» عددًا صحيحًا من %2 إلى %3.</translation>
     </message>
 </context>
 <context>
@@ -339,7 +340,8 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>يحتاج Tolvane إلى شاشة رسومية يستطيع فتح نافذة عليها: شغّله من جلسة سطح مكتب (مع تثبيت الحزمة qt6-wayland على Wayland)، أو اضبط المتغير QT_QPA_PLATFORM.
+</translation>
     </message>
 </context>
 <context>
@@ -347,40 +349,40 @@
     <message>
         <source>, </source>
         <extracomment>Between the senders&apos; names in a notification&apos;s title: &quot;Ann, Bob and Cy&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>، </translation>
     </message>
     <message>
         <source>%1 and others</source>
         <extracomment>Notification title; %1 is a list of names, and more people sent lines too.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 وآخرون</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <extracomment>Notification title; %1 is one name or a list of names, %2 the last name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 و%2</translation>
     </message>
     <message numerus="yes">
         <source>%n new lines</source>
         <extracomment>Notification title: chat lines that came while the window was not looked at.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>لا رسائل جديدة</numerusform>
+            <numerusform>رسالة جديدة واحدة</numerusform>
+            <numerusform>رسالتان جديدتان</numerusform>
+            <numerusform>%n رسائل جديدة</numerusform>
+            <numerusform>%n رسالة جديدة</numerusform>
+            <numerusform>%n رسالة جديدة</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n new lines from %1</source>
         <extracomment>Notification title; %1 names the senders.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>لا رسائل جديدة من %1</numerusform>
+            <numerusform>رسالة جديدة واحدة من %1</numerusform>
+            <numerusform>رسالتان جديدتان من %1</numerusform>
+            <numerusform>%n رسائل جديدة من %1</numerusform>
+            <numerusform>%n رسالة جديدة من %1</numerusform>
+            <numerusform>%n رسالة جديدة من %1</numerusform>
         </translation>
     </message>
 </context>
@@ -389,22 +391,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>قطع %1 الاتصال.</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>اتصلت بغرفة %1.</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>انضم %1 إلى الغرفة.</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تم طرد %1 من الغرفة.</translation>
     </message>
 </context>
 <context>
@@ -412,72 +414,72 @@
     <message>
         <source>Rooms found</source>
         <extracomment>Screen reader name of the list of rooms found on the network, under the address box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الغرف المكتشفة</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّرت استضافة غرفة خاصة: مكتبة Qt في هذا النظام لا تدعم TLS بمفاتيح مشتركة مسبقًا.</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ استضافة غرفة خاصة.</translation>
     </message>
     <message>
         <source>Hosting.</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ استضافة الغرفة.</translation>
     </message>
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>لا تستطيع نسخ Tolvane الأخرى العثور على هذه الغرفة: تعذّر الاستماع على منفذ UDP ‏%1: %2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>تم قطع الاتصال.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Joining</name>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ الاتصال…</translation>
     </message>
     <message>
         <source>This system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>مكتبة Qt في هذا النظام لا تدعم TLS بمفاتيح مشتركة مسبقًا.</translation>
     </message>
     <message>
         <source>Unable to connect.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر الاتصال.</translation>
     </message>
     <message>
         <source>.</source>
         <extracomment>The full stop added to a reason that has none of its own (the system&apos;s may lack it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>.</translation>
     </message>
     <message>
         <source>%1 %2</source>
         <extracomment>&quot;Unable to connect.&quot; (%1) and, after it, the reason why (%2).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>Unable to connect. The room needs a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر الاتصال. هذه الغرفة تتطلب كلمة مرور.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ قطع الاتصال…</translation>
     </message>
     <message>
         <source>Lost the connection to the host.</source>
-        <translation type="unfinished"></translation>
+        <translation>انقطع الاتصال بالمضيف.</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>تم قطع الاتصال.</translation>
     </message>
 </context>
 <context>
@@ -485,30 +487,30 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تم طرد %1 من الغرفة.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر الاستماع على المنفذ %1: %2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>قطع %1 الاتصال.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ قطع الاتصال…</translation>
     </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
     <message>
         <source>The port is outside 1 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>المنفذ خارج النطاق من 1 إلى 65535.</translation>
     </message>
 </context>
 <context>
@@ -516,7 +518,7 @@
     <message>
         <source>%1 (password)</source>
         <extracomment>A room found on the network that needs a password; %1 is its address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 (بكلمة مرور)</translation>
     </message>
 </context>
 <context>
@@ -524,50 +526,50 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>أرسلت نسخة Tolvane على العنوان %1 كلمة مرور خاطئة للغرفة.</translation>
     </message>
 </context>
 <context>
     <name>tolvane::TcpSocketControl</name>
     <message>
         <source>The socket is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>المقبس قيد الاستخدام بالفعل.</translation>
     </message>
     <message>
         <source>The port is outside 0 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>المنفذ خارج النطاق من 0 إلى 65535.</translation>
     </message>
     <message>
         <source>The handshake was not done in time.</source>
-        <translation type="unfinished"></translation>
+        <translation>لم تكتمل المصافحة في الوقت المحدد.</translation>
     </message>
     <message>
         <source>The room password does not match.</source>
-        <translation type="unfinished"></translation>
+        <translation>كلمة مرور الغرفة غير صحيحة.</translation>
     </message>
     <message>
         <source>This room is open: clear Room Password to join it.</source>
-        <translation type="unfinished"></translation>
+        <translation>هذه الغرفة مفتوحة: امسح «كلمة مرور الغرفة» لتنضم إليها.</translation>
     </message>
     <message>
         <source>The host closed the connection during the handshake.</source>
-        <translation type="unfinished"></translation>
+        <translation>أغلق المضيف الاتصال أثناء المصافحة.</translation>
     </message>
     <message>
         <source>No host address was given.</source>
-        <translation type="unfinished"></translation>
+        <translation>لم يُحدَّد عنوان المضيف.</translation>
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>لم تُكمل الغرفة المصافحة خلال %1 ث.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>لم يستجب المضيف خلال %1 ث.</translation>
     </message>
     <message>
         <source>The name has no address.</source>
-        <translation type="unfinished"></translation>
+        <translation>لا يوجد عنوان لهذا الاسم.</translation>
     </message>
 </context>
 <context>
@@ -578,22 +580,25 @@
 Close your Connection before hosting a chatroom.
 Reason: One or more connections in used!</source>
         <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تنبيه
+
+أغلق اتصالك قبل استضافة غرفة دردشة.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
     </message>
     <message>
         <source>Are you sure you want to exit?</source>
-        <translation type="unfinished"></translation>
+        <translation>هل تريد الخروج حقًا؟</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box with the host&apos;s name, while there is none.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>المضيف</translation>
     </message>
     <message>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>المضيف: %1</translation>
     </message>
 </context>
 </TS>

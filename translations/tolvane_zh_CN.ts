@@ -6,97 +6,97 @@
     <message>
         <source>&amp;Copy Picture</source>
         <extracomment>The board&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>复制图片(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
-        <translation type="unfinished"></translation>
+        <translation>图片另存为(&amp;S)…</translation>
     </message>
     <message>
         <source>PNG image, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>PNG 图像，%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>PNG image at screen scale, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>PNG 图像（按屏幕缩放），%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>Save Picture As</source>
-        <translation type="unfinished"></translation>
+        <translation>图片另存为</translation>
     </message>
     <message>
         <source>Tolvane drawing.png</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.png&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane 画板.png</translation>
     </message>
 </context>
 <context>
     <name>Palette</name>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>白色</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>黑色</translation>
     </message>
     <message>
         <source>Light grey</source>
-        <translation type="unfinished"></translation>
+        <translation>浅灰色</translation>
     </message>
     <message>
         <source>Grey</source>
-        <translation type="unfinished"></translation>
+        <translation>灰色</translation>
     </message>
     <message>
         <source>Dark red</source>
-        <translation type="unfinished"></translation>
+        <translation>深红色</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>红色</translation>
     </message>
     <message>
         <source>Brown</source>
-        <translation type="unfinished"></translation>
+        <translation>棕色</translation>
     </message>
     <message>
         <source>Orange</source>
-        <translation type="unfinished"></translation>
+        <translation>橙色</translation>
     </message>
     <message>
         <source>Dark green</source>
-        <translation type="unfinished"></translation>
+        <translation>深绿色</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>绿色</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>橄榄色</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>黄色</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>紫色</translation>
     </message>
     <message>
         <source>Magenta</source>
-        <translation type="unfinished"></translation>
+        <translation>品红色</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>藏青色</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>蓝色</translation>
     </message>
 </context>
 <context>
@@ -113,7 +113,8 @@
         <source>Could not save %1:
 %2</source>
         <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>无法保存 %1：
+%2</translation>
     </message>
 </context>
 <context>
@@ -121,21 +122,21 @@
     <message>
         <source>&amp;Save Transcript As…</source>
         <extracomment>The chat transcript&apos;s context menu.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>聊天记录另存为(&amp;S)…</translation>
     </message>
     <message>
         <source>Save Transcript As</source>
-        <translation type="unfinished"></translation>
+        <translation>聊天记录另存为</translation>
     </message>
     <message>
         <source>Tolvane chat.txt</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.txt&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane 聊天记录.txt</translation>
     </message>
     <message>
         <source>Text file (*.txt)</source>
         <extracomment>A file type in the save dialog. Keep &quot;(*.txt)&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>文本文件 (*.txt)</translation>
     </message>
 </context>
 <context>
@@ -143,12 +144,12 @@
     <message>
         <source>OK</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -156,121 +157,121 @@
     <message>
         <source>CHAT WINDOW</source>
         <extracomment>Caption over the chat transcript; at most 115 px in Tahoma 12 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>聊天窗口</translation>
     </message>
     <message>
         <source>Name:</source>
         <extracomment>Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>昵称：</translation>
     </message>
     <message>
         <source>Connect to:</source>
         <extracomment>Caption of the host address box; at most 72 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接到：</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Button, 73 x 19 px, Tahoma 8.25 pt; opens the Port Settings dialog.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>端口设置</translation>
     </message>
     <message>
         <source>Host:</source>
         <extracomment>Caption before the host&apos;s name; at most 48 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>房主：</translation>
     </message>
     <message>
         <source>Host</source>
         <extracomment>Button (verb: host a room), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>主持房间</translation>
     </message>
     <message>
         <source>Connect</source>
         <extracomment>Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Disconnect</source>
         <extracomment>Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>断开</translation>
     </message>
     <message>
         <source>Status:</source>
         <extracomment>Caption over the status log; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>状态：</translation>
     </message>
     <message>
         <source>Members:</source>
         <extracomment>Caption over the list of the room&apos;s members; at most 185 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>成员：</translation>
     </message>
     <message>
         <source>Kick</source>
         <extracomment>Button (the host removes the selected members), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>踢出</translation>
     </message>
     <message>
         <source>Refresh</source>
         <extracomment>Button (redraws the member list), 81 x 41 px, Tahoma 9.75 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>刷新</translation>
     </message>
     <message>
         <source>IDLE DRAWING MODE:</source>
         <extracomment>Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>涂鸦模式：</translation>
     </message>
     <message>
         <source>Clear</source>
         <extracomment>Button (clears the drawing board), 48 x 49 px, Tahoma 8.25 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>清除</translation>
     </message>
     <message>
         <source>Comment:</source>
         <extracomment>Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>消息：</translation>
     </message>
     <message>
         <source>Send</source>
         <extracomment>Button (sends the chat line), 241 x 41 px, Palatino Linotype 14.25 pt bold.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>发送</translation>
     </message>
     <message>
         <source>EXIT</source>
         <extracomment>Caption under the exit picture in the window&apos;s corner; at most 28 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>退出</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>昵称</translation>
     </message>
     <message>
         <source>Connect to</source>
-        <translation type="unfinished"></translation>
+        <translation>连接到</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>消息</translation>
     </message>
     <message>
         <source>Chat transcript</source>
-        <translation type="unfinished"></translation>
+        <translation>聊天记录</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
     <message>
         <source>Members</source>
-        <translation type="unfinished"></translation>
+        <translation>成员</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box that shows the host&apos;s name (noun).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>房主</translation>
     </message>
     <message>
         <source>Drawing board</source>
-        <translation type="unfinished"></translation>
+        <translation>画板</translation>
     </message>
 </context>
 <context>
@@ -278,60 +279,60 @@
     <message>
         <source>This room needs a password.</source>
         <extracomment>The password dialog&apos;s caption, one line of at most 289 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>此房间需要密码。</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>房间密码</translation>
     </message>
 </context>
 <context>
     <name>frmPorts</name>
     <message>
         <source>First Local Port</source>
-        <translation type="unfinished"></translation>
+        <translation>起始本地端口</translation>
     </message>
     <message>
         <source>First Remote Port</source>
-        <translation type="unfinished"></translation>
+        <translation>起始远程端口</translation>
     </message>
     <message>
         <source>Maximum Connections</source>
-        <translation type="unfinished"></translation>
+        <translation>最大连接数</translation>
     </message>
     <message>
         <source>Port Settings</source>
         <extracomment>Title of the dialog the Port Settings button opens.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>端口设置</translation>
     </message>
     <message>
         <source>First Local Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>起始本地端口：</translation>
     </message>
     <message>
         <source>First Remote Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>起始远程端口：</translation>
     </message>
     <message>
         <source>Maximum Connections:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>最大连接数：</translation>
     </message>
     <message>
         <source>Room Password:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>房间密码：</translation>
     </message>
     <message>
         <source>Room Password</source>
-        <translation type="unfinished"></translation>
+        <translation>房间密码</translation>
     </message>
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 必须是 %2 到 %3 之间的整数。</translation>
     </message>
 </context>
 <context>
@@ -339,7 +340,8 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Tolvane 需要一个可以打开窗口的图形显示环境：请在桌面会话中运行它（在 Wayland 上需安装 qt6-wayland 软件包），或设置 QT_QPA_PLATFORM。
+</translation>
     </message>
 </context>
 <context>
@@ -347,30 +349,30 @@
     <message>
         <source>, </source>
         <extracomment>Between the senders&apos; names in a notification&apos;s title: &quot;Ann, Bob and Cy&quot;.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>、</translation>
     </message>
     <message>
         <source>%1 and others</source>
         <extracomment>Notification title; %1 is a list of names, and more people sent lines too.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 等人</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <extracomment>Notification title; %1 is one name or a list of names, %2 the last name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 和 %2</translation>
     </message>
     <message numerus="yes">
         <source>%n new lines</source>
         <extracomment>Notification title: chat lines that came while the window was not looked at.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n 条新消息</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n new lines from %1</source>
         <extracomment>Notification title; %1 names the senders.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>来自 %1 的 %n 条新消息</numerusform>
         </translation>
     </message>
 </context>
@@ -379,22 +381,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 已断开连接。</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已连接到 %1 的房间。</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 加入了房间。</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已将 %1 踢出房间。</translation>
     </message>
 </context>
 <context>
@@ -402,72 +404,72 @@
     <message>
         <source>Rooms found</source>
         <extracomment>Screen reader name of the list of rooms found on the network, under the address box.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>发现的房间</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法主持私密房间：此系统的 Qt 不支持使用预共享密钥的 TLS。</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
-        <translation type="unfinished"></translation>
+        <translation>正在主持私密房间。</translation>
     </message>
     <message>
         <source>Hosting.</source>
-        <translation type="unfinished"></translation>
+        <translation>正在主持房间。</translation>
     </message>
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>其他 Tolvane 无法发现此房间：无法监听 UDP 端口 %1：%2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>已断开连接。</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Joining</name>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在连接…</translation>
     </message>
     <message>
         <source>This system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation type="unfinished"></translation>
+        <translation>此系统的 Qt 不支持使用预共享密钥的 TLS。</translation>
     </message>
     <message>
         <source>Unable to connect.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法连接。</translation>
     </message>
     <message>
         <source>.</source>
         <extracomment>The full stop added to a reason that has none of its own (the system&apos;s may lack it).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>。</translation>
     </message>
     <message>
         <source>%1 %2</source>
         <extracomment>&quot;Unable to connect.&quot; (%1) and, after it, the reason why (%2).</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1%2</translation>
     </message>
     <message>
         <source>Unable to connect. The room needs a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法连接。此房间需要密码。</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在断开连接…</translation>
     </message>
     <message>
         <source>Lost the connection to the host.</source>
-        <translation type="unfinished"></translation>
+        <translation>与房主的连接已中断。</translation>
     </message>
     <message>
         <source>Disconnected.</source>
-        <translation type="unfinished"></translation>
+        <translation>已断开连接。</translation>
     </message>
 </context>
 <context>
@@ -475,30 +477,30 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>已将 %1 踢出房间。</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>无法监听端口 %1：%2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 已断开连接。</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在断开连接…</translation>
     </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
     <message>
         <source>The port is outside 1 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>端口不在 1 到 65535 的范围内。</translation>
     </message>
 </context>
 <context>
@@ -506,7 +508,7 @@
     <message>
         <source>%1 (password)</source>
         <extracomment>A room found on the network that needs a password; %1 is its address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1（需要密码）</translation>
     </message>
 </context>
 <context>
@@ -514,50 +516,50 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>位于 %1 的 Tolvane 提供了错误的房间密码。</translation>
     </message>
 </context>
 <context>
     <name>tolvane::TcpSocketControl</name>
     <message>
         <source>The socket is already in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>套接字已在使用中。</translation>
     </message>
     <message>
         <source>The port is outside 0 to 65535.</source>
-        <translation type="unfinished"></translation>
+        <translation>端口不在 0 到 65535 的范围内。</translation>
     </message>
     <message>
         <source>The handshake was not done in time.</source>
-        <translation type="unfinished"></translation>
+        <translation>握手未能及时完成。</translation>
     </message>
     <message>
         <source>The room password does not match.</source>
-        <translation type="unfinished"></translation>
+        <translation>房间密码不匹配。</translation>
     </message>
     <message>
         <source>This room is open: clear Room Password to join it.</source>
-        <translation type="unfinished"></translation>
+        <translation>此房间无需密码：请清空“房间密码”后再加入。</translation>
     </message>
     <message>
         <source>The host closed the connection during the handshake.</source>
-        <translation type="unfinished"></translation>
+        <translation>房主在握手过程中关闭了连接。</translation>
     </message>
     <message>
         <source>No host address was given.</source>
-        <translation type="unfinished"></translation>
+        <translation>未指定要连接的地址。</translation>
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>房间未在 %1 秒内完成握手。</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>房主未在 %1 秒内应答。</translation>
     </message>
     <message>
         <source>The name has no address.</source>
-        <translation type="unfinished"></translation>
+        <translation>该主机名没有对应的地址。</translation>
     </message>
 </context>
 <context>
@@ -568,22 +570,25 @@
 Close your Connection before hosting a chatroom.
 Reason: One or more connections in used!</source>
         <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>通知
+
+请先断开连接，再主持聊天室。
+原因：有一个或多个连接正在使用中！</translation>
     </message>
     <message>
         <source>Are you sure you want to exit?</source>
-        <translation type="unfinished"></translation>
+        <translation>确定要退出吗？</translation>
     </message>
     <message>
         <source>Host</source>
         <comment>noun</comment>
         <extracomment>Screen reader name of the box with the host&apos;s name, while there is none.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>房主</translation>
     </message>
     <message>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>房主：%1</translation>
     </message>
 </context>
 </TS>
