@@ -168,6 +168,7 @@ QString WindowRoom::ownName() const { return nameOnOneLine(m_window.txtName->tex
 QString WindowRoom::hostAddress() const { return m_window.txtIP->text(); }
 void WindowRoom::appendStatus(const ShownText& entry) { m_window.txtStatus->appendStatusEntry(entry); }
 void WindowRoom::appendTranscript(const ShownText& line) { m_window.txtDialog->appendTranscriptLine(line); }
+void WindowRoom::appendQuietly(const ShownText& line) { m_window.txtDialog->appendTranscriptLine(line, false); }
 void WindowRoom::chatLineArrived(const QString& line) { m_notifier->lineArrived(line); }
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)

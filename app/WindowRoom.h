@@ -44,6 +44,7 @@ public:
     QString hostAddress() const override;
     void appendStatus(const ShownText& entry) override;
     void appendTranscript(const ShownText& line) override;
+    void appendQuietly(const ShownText& line) override;
     void chatLineArrived(const QString& line) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;

@@ -187,10 +187,10 @@ TextPane::TextPane(QWidget* parent)
     setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
 }
 
-void TextPane::appendTranscriptLine(const ShownText& line)
+void TextPane::appendTranscriptLine(const ShownText& line, bool announce)
 {
     appendRaw(line + kCrLf);
-    if (m_announcer)
+    if (announce && m_announcer)
         m_announcer->announce(line.text());
 }
 

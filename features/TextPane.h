@@ -33,8 +33,9 @@ public:
 
     explicit TextPane(QWidget* parent = nullptr);
 
-    // Transcript: the text becomes text + line + CR LF.
-    void appendTranscriptLine(const tolvane::ShownText& line);
+    // Transcript: the text becomes text + line + CR LF. announce false: the
+    // line is not told to the announcer.
+    void appendTranscriptLine(const tolvane::ShownText& line, bool announce = true);
 
     // Status log: the text becomes text + CR LF + entry, then every CR LF
     // pair at its start is removed, so the log never opens with a blank line.

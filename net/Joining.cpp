@@ -3,9 +3,16 @@
 #include "net/Room.h"
 #include "protocol/Tags.h"
 
+#include <QCoreApplication>
 #include <limits>
 
 namespace tolvane {
+
+Joining::Joining(Room& room) : m_room(room)
+{
+    m_retry.setSingleShot(true);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { tryAgain(); });
+}
 
 void Joining::cmdConnect_Click()
 {
@@ -14,20 +21,28 @@ void Joining::cmdConnect_Click()
         r.view.showBusyNotice();
         return;
     }
+    m_address = r.view.hostAddress();
+    join(m_address, false);
+}
+
+void Joining::join(const QString& address, bool quiet)
+{
+    Room& r = m_room;
     r.ClearStuff();
-    r.appendStatus(QStringLiteral("Connecting..."));
+    if (!quiet)
+        r.appendStatus(QStringLiteral("Connecting..."));
     const int n = r.slotBound();
     for (int i = 0; i < n; ++i)
         r.closeSlot(i);
     r.closeMember();
     if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
-        giveUp(QStringLiteral("This system's Qt has no TLS with pre-shared keys."));
+        giveUp(QStringLiteral("This system's Qt has no TLS with pre-shared keys."), true);
         return;
     }
     SocketControl& m = r.net.sckConnect();
     m.LocalPort = r.settings.lFirstRemotePort;
     m.RemotePort = r.settings.lFirstLocalPort;
-    if (!dial(r.view.hostAddress()))
+    if (!dial(address))
         return;
     r.roster.build(r.settings.iMaxConnections);
     r.queue.append(makeLine(TagId::Joined, r.view.ownName()), Connections::memberTarget());
@@ -60,13 +75,56 @@ bool Joining::nextPortPair(const QString& reason)
     return true;
 }
 
-void Joining::giveUp(const QString& reason)
+void Joining::giveUp(const QString& reason, bool final)
 {
+    m_room.net.sckConnect().Close();
+    if (rejoining() && !final) {
+        waitForNextTry(reason);
+        return;
+    }
+    stopRejoining();
     QString line = QStringLiteral("Unable to connect.");
     if (!reason.isEmpty())
         line += u' ' + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
     m_room.appendStatus(line);
-    m_room.net.sckConnect().Close();
+}
+
+void Joining::waitForNextTry(const QString& reason)
+{
+    const std::optional<std::chrono::milliseconds> wait = m_backoff.nextWait();
+    if (!wait) {
+        giveUp(reason, true);
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*wait).count();
+    m_room.appendStatus(QCoreApplication::translate(
+                            "tolvane::Joining", "Lost the connection to the host. Trying again in %1 s.")
+                            .arg(seconds));
+    m_retry.start(*wait);
+}
+
+void Joining::tryAgain()
+{
+    m_retry.stop();
+    if (!rejoining())
+        return;
+    // The same address as the Connect that joined, looked up anew, over
+    // every port pair; a private room's key is still the one derived for it.
+    join(m_address, true);
+}
+
+void Joining::stopRejoining()
+{
+    m_backoff.stop();
+    m_retry.stop();
+}
+
+void Joining::onHeardFromHost()
+{
+    if (!rejoining())
+        return;
+    stopRejoining();
+    m_room.appendStatus(QCoreApplication::translate("tolvane::Joining", "Back in the room."));
 }
 
 void Joining::onConnectFailed()
@@ -82,7 +140,7 @@ void Joining::onConnectFailed()
     bool goesOn = false;
     // The room's own answer (its password) is the same on every port pair.
     if (address.isEmpty() || m.roomRefused())
-        giveUp(reason);
+        giveUp(reason, m.roomRefused());
     else
         goesOn = nextPortPair(reason) && dial(address);
     // The rows and the "[Joined]" line of the first attempt stay for the next.
@@ -95,6 +153,7 @@ void Joining::onConnectFailed()
 void Joining::onPrivateRoom()
 {
     Room& r = m_room;
+    stopRejoining();
     r.closeMember();
     r.roster.clear();
     r.queue.clear();
@@ -121,17 +180,32 @@ void Joining::onMemberClosed()
 {
     Room& r = m_room;
     // A host that closed the connection (it stopped hosting, kicked us or let
-    // us go) is told apart from one that could no longer be reached.
+    // us go) is told apart from one that could no longer be reached, or that
+    // reset the connection: only that one is tried again.
     const bool lost = r.net.sckConnect().State() == SocketControl::sckError;
-    r.appendStatus(lost ? QStringLiteral("Lost the connection to the host.")
-                        : QStringLiteral("Disconnected."));
+    const bool quitting = r.net.sckConnect().Tag == QLatin1StringView("Quit");
+    const bool again = lost && !quitting;
+    const QString reason = r.net.sckConnect().lastError();
+    if (!again) {
+        stopRejoining();
+        r.appendStatus(lost ? QStringLiteral("Lost the connection to the host.")
+                            : QStringLiteral("Disconnected."));
+    }
     r.closeMember();
     r.roster.clear();
     r.view.setHostLabel(QString());
     r.ClearStuff();
-    if (r.net.sckConnect().Tag == QLatin1StringView("Quit")) {
+    if (quitting) {
         r.bQuitting = true;
         r.view.closeWindow();
+        return;
+    }
+    if (again) {
+        // A try that got through and was lost before the host said anything
+        // goes on with the same tries, not a fresh five minutes.
+        if (!rejoining())
+            m_backoff.start();
+        waitForNextTry(reason);
     }
 }
 

@@ -22,6 +22,9 @@ public:
     virtual void appendStatus(const ShownText& entry) = 0;
     // txtDialog gains line + CR LF.
     virtual void appendTranscript(const ShownText& line) = 0;
+    // txtDialog gains line + CR LF, raising no notice of any kind: the
+    // host's recent talk and the marks around it.
+    virtual void appendQuietly(const ShownText& line) { appendTranscript(line); }
     // A chat line from someone else has gone into txtDialog (the own lines
     // never come here).
     virtual void chatLineArrived(const QString& line) { Q_UNUSED(line) }
