@@ -4,6 +4,7 @@
 #include "protocol/Tags.h"
 
 #include <QCoreApplication>
+#include <QNetworkInterface>
 #include <limits>
 
 namespace tolvane {
@@ -12,6 +13,39 @@ Joining::Joining(Room& room) : m_room(room)
 {
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { tryAgain(); });
+    m_linkWatch.setInterval(kLinkLookMs);
+    QObject::connect(&m_linkWatch, &QTimer::timeout, [this] { lookAtLinks(); });
+}
+
+namespace {
+QStringList runningLinks()
+{
+    QStringList out;
+    for (const QNetworkInterface& link : QNetworkInterface::allInterfaces()) {
+        const auto flags = link.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : link.addressEntries())
+            out.append(link.name() + u' ' + entry.ip().toString());
+    }
+    return out;
+}
+} // namespace
+
+void Joining::lookAtLinks()
+{
+    if (!m_retry.isActive()) {
+        m_linkWatch.stop();
+        return;
+    }
+    const QStringList now = links ? links() : runningLinks();
+    bool cameUp = false;
+    for (const QString& link : now)
+        cameUp = cameUp || !m_links.contains(link);
+    m_links = now;
+    if (cameUp)
+        tryAgain();
 }
 
 void Joining::cmdConnect_Click()
@@ -101,11 +135,16 @@ void Joining::waitForNextTry(const QString& reason)
                             "tolvane::Joining", "Lost the connection to the host. Trying again in %1 s.")
                             .arg(seconds));
     m_retry.start(*wait);
+    if (!m_linkWatch.isActive()) {
+        m_links = links ? links() : runningLinks();
+        m_linkWatch.start();
+    }
 }
 
 void Joining::tryAgain()
 {
     m_retry.stop();
+    m_linkWatch.stop();
     if (!rejoining())
         return;
     // The same address as the Connect that joined, looked up anew, over
@@ -117,6 +156,7 @@ void Joining::stopRejoining()
 {
     m_backoff.stop();
     m_retry.stop();
+    m_linkWatch.stop();
 }
 
 void Joining::onHeardFromHost()

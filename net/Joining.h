@@ -3,7 +3,9 @@
 #include "net/Backoff.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace tolvane {
 
@@ -29,6 +31,15 @@ public:
     void onHeardFromHost();
     Backoff& backoff() { return m_backoff; }
     const QTimer& retryTimer() const { return m_retry; }
+
+    // The links the member can reach the network through, one text each
+    // (interface and address). While a rejoin waits they are looked at every
+    // kLinkLookMs: one that comes up (the Wi-Fi is back) brings the next try
+    // forward. Empty: the system's running interfaces; tests give their own.
+    std::function<QStringList()> links;
+    static constexpr int kLinkLookMs = 1000;
+    // One look at the links (the watch's timer calls it).
+    void lookAtLinks();
     // Disconnect while connected: the notice goes ahead of every waiting line.
     void leaveRoom();
     // The member socket's connection ended, or the room gives it up: back to
@@ -65,6 +76,8 @@ private:
     QString m_address; // what the last Connect dialled, for the tries
     Backoff m_backoff;
     QTimer m_retry;
+    QTimer m_linkWatch;
+    QStringList m_links; // as the last look found them
 };
 
 } // namespace tolvane

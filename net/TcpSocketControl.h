@@ -69,6 +69,13 @@ private:
     void onNewConnection();
     void onPeerClosed();
     void watchLink();
+    // Qt tells a reset by the host as the host's close. The member keeps a
+    // second descriptor of its connection to ask the system which it was
+    // (a host that went away and came back, or gave up a link that returned,
+    // resets; one that kicks or stops hosting closes).
+    void keepResetWatch();
+    void dropResetWatch();
+    bool wasReset() const;
     void releaseSocket();
     // The host's side of a private connection: wait for the first byte and the
     // key, then the handshake; a peer that does not speak TLS is told so.
@@ -88,6 +95,7 @@ private:
     // An established connection failed; Qt tells its close right after.
     bool m_lost = false;
     QString m_lostTo;
+    int m_resetWatch = -1; // the member's second descriptor, -1 when none
     QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
     // A private connection whose handshake is under way: State() is still
     // sckConnecting, and nothing it receives is data yet.
