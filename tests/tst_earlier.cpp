@@ -15,9 +15,11 @@
 #include "support/RecordingView.h"
 #include "support/RoomFixture.h"
 #include "support/ScriptedSocket.h"
+#include "support/WireRoom.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,8 @@ namespace {
 constexpr qint32 kLocal = 19600;
 constexpr qint32 kRemote = 19700;
 constexpr roomtest::PortPlan kLoopbackPlan{19800, 19900, 4};
+constexpr qint32 kWireLocal = 19620;
+constexpr qint32 kWireRemote = 19720;
 
 const QString kBegins = QStringLiteral("— Earlier in the room, before you joined —");
 const QString kEnds = QStringLiteral("— End of the earlier talk —");
@@ -116,6 +120,7 @@ private slots:
     void hostsSwitch();
     void memberTakesIt_data();
     void memberTakesIt();
+    void exactBytes();
     void betweenTwoWindows();
 };
 
@@ -282,6 +287,36 @@ void TestEarlier::memberTakesIt()
     QCOMPARE(r.view.quiet, quiet);
     // Nothing of it goes anywhere: a member relays nothing.
     QVERIFY(r.room->queue.isEmpty());
+}
+
+// What a peer of its own reads on the wire: UTF-8 lines, each the tag, one
+// space and the transcript's characters, right after the board line.
+void TestEarlier::exactBytes()
+{
+    tolvane::test::WireRoom zed(QStringLiteral("Zed"), kWireLocal, kWireRemote, 2);
+    zed.host();
+    QTcpSocket bob;
+    QByteArray bobHeard;
+    connect(&bob, &QTcpSocket::readyRead, &bob, [&] { bobHeard += bob.readAll(); });
+    bob.connectToHost(QHostAddress::LocalHost, quint16(kWireLocal));
+    bob.write("[Joined] Bob\r\n[Message] Bob: h\xC3\xA9llo \xE2\x81\xA7\xD7\xA9\r\n");
+    QTRY_COMPARE(zed.view.transcript.size(), 1);
+    zed.room->chat().Send(QStringLiteral("hi:  there"));
+
+    QTcpSocket ann;
+    QByteArray heard;
+    connect(&ann, &QTcpSocket::readyRead, &ann, [&] { heard += ann.readAll(); });
+    ann.connectToHost(QHostAddress::LocalHost, quint16(kWireLocal + 1));
+    ann.write("[Joined] Ann\r\n");
+    const QByteArray expected = "\r\n[Earlier] Bob: h\xC3\xA9llo \xE2\x81\xA7\xD7\xA9\r\n"
+                                "[Earlier] Zed: hi:  there\r\n"
+                                "[People] 0000000001Ann\r\n";
+    QTRY_VERIFY2(heard.endsWith(expected), heard.right(200).constData());
+    const qsizetype board = heard.indexOf("[Board] ");
+    QVERIFY(board > 0);
+    // Nothing between the board and the recent talk.
+    QCOMPARE(heard.indexOf("\r\n", board) + expected.size(), heard.size());
+    QVERIFY(!bobHeard.contains("[Earlier]"));
 }
 
 // Ann joins a room with a past, over loopback: she sees it between the marks
