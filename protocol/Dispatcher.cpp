@@ -19,7 +19,8 @@ void Dispatcher::processLine(const QString& line, int viConnection)
     const CutLine cut = cutLine(line);
     // The recent talk is the run of "[Earlier]" lines right after the board:
     // any other line from the host ends it, whatever its tag.
-    if (viConnection < 0 && cut.tag != tagSpec(TagId::Earlier).tag)
+    static const QLatin1StringView earlier = tagSpec(TagId::Earlier).tag;
+    if (viConnection < 0 && cut.tag != earlier)
         m_room.earlierEnds();
     for (const TagSpec& entry : kTagTable) {
         if (cut.tag != entry.tag)
