@@ -222,7 +222,9 @@ void Joining::onMemberClosed()
     // A host that closed the connection (it stopped hosting, kicked us or let
     // us go) is told apart from one that could no longer be reached, or that
     // reset the connection: only that one is tried again.
-    const bool lost = r.net.sckConnect().State() == SocketControl::sckError;
+    // A host that said "[Disconnect]" first let us go, however the
+    // connection then ended.
+    const bool lost = r.net.sckConnect().State() == SocketControl::sckError && !r.hostLetGo();
     const bool quitting = r.net.sckConnect().Tag == QLatin1StringView("Quit");
     const bool again = lost && !quitting;
     const QString reason = r.net.sckConnect().lastError();

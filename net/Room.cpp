@@ -142,6 +142,7 @@ void Room::closeMember()
 {
     net.sckConnect().Close();
     m_heardFromHost = false;
+    m_hostLetGo = false;
     m_earlier = Earlier::Before;
     m_sources.remove(-1);
     queue.forgetSource(-1);

@@ -127,6 +127,9 @@ public:
     void earlierMayFollow() override;
     void takeEarlier(const ShownText& line) override;
     void earlierEnds() override;
+    void hostLetsGo() override { m_hostLetGo = true; }
+    // The host of this connection said "[Disconnect]".
+    bool hostLetGo() const { return m_hostLetGo; }
 
     // The recent talk a newcomer gets: the last kEarlierLines chat lines of
     // the transcript, at most kEarlierChars characters in all.
@@ -200,6 +203,7 @@ private:
     QTimer m_quitTimer;
     bool m_exited = false;
     bool m_heardFromHost = false; // the member socket has had a line since it connected
+    bool m_hostLetGo = false;     // and one of them was the host's "[Disconnect]"
     // Where the member is in its host's greeting: the recent talk may come
     // once, right after the first board, and is shown between two marks.
     enum class Earlier { Before, MayFollow, Showing, Over };

@@ -98,7 +98,10 @@ void Dispatcher::onClearDraw(const Message& m)
 
 void Dispatcher::onDisconnect(const Message& m)
 {
-    m_room.memberLeft(m.source);
+    if (m.source < 0)
+        m_room.hostLetsGo();
+    else
+        m_room.memberLeft(m.source);
 }
 
 void Dispatcher::onDisconnected(const Message& m)

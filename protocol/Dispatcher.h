@@ -54,6 +54,8 @@ public:
     // Member side: a line from the host that is not recent talk; whatever
     // recent talk came before it has ended.
     virtual void earlierEnds() = 0;
+    // Member side: the host said "[Disconnect]": it lets this member go.
+    virtual void hostLetsGo() = 0;
     // The host said its room needs a password.
     virtual void roomIsPrivate() = 0;
 };

@@ -11,7 +11,9 @@ using namespace Qt::StringLiterals;
 const std::array<TagSpec, 15> kTagTable{{
     {TagId::ChangeName, "[Change Name]"_L1, Side::Member, Fields::Text, &Dispatcher::onChangeName},
     {TagId::ClearDraw, "[Clear Draw]"_L1, Side::Both, Fields::None, &Dispatcher::onClearDraw},
-    {TagId::Disconnect, "[Disconnect]"_L1, Side::Member, Fields::None, &Dispatcher::onDisconnect},
+    // From a member: it leaves. From the host: it lets the member go, so the
+    // end of the connection that follows is not tried again.
+    {TagId::Disconnect, "[Disconnect]"_L1, Side::Both, Fields::None, &Dispatcher::onDisconnect},
     {TagId::Disconnected, "[Disconnected]"_L1, Side::Host, Fields::Index, &Dispatcher::onDisconnected},
     {TagId::Host, "[Host]"_L1, Side::Host, Fields::Text, &Dispatcher::onHost},
     {TagId::HostChangeName, "[Host Change Name]"_L1, Side::Host, Fields::Text, &Dispatcher::onHostChangeName},

@@ -296,6 +296,7 @@ void TestRejoin::noRejoin_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("kicked") << "kicked" << "Disconnected.";
     QTest::newRow("host's [Disconnect], then its close") << "host disconnect" << "Disconnected.";
+    QTest::newRow("host's [Disconnect], then a reset") << "host disconnect reset" << "Disconnected.";
     QTest::newRow("host stops hosting") << "host closes" << "Disconnected.";
     QTest::newRow("own Disconnect") << "disconnect" << "Disconnected.";
     QTest::newRow("own Close, host answers") << "close" << "Disconnected.";
@@ -311,10 +312,13 @@ void TestRejoin::noRejoin()
     if (how == QLatin1StringView("kicked")) {
         m.socket().arrive("[Kicked] 0000000000\r\n");
         m.socket().peerCloses();
-    } else if (how == QLatin1StringView("host disconnect")) {
+    } else if (how.startsWith(QLatin1StringView("host disconnect"))) {
         m.socket().arrive("[Disconnect]\r\n");
-        QCOMPARE(m.room->roster.row(0), QStringLiteral("Ann")); // nothing to a member
-        m.socket().peerCloses();
+        QCOMPARE(m.room->roster.row(0), QStringLiteral("Ann")); // nothing else changes
+        if (how.endsWith(QLatin1StringView("reset")))
+            m.socket().loseConnection(QStringLiteral("The host reset the connection."));
+        else
+            m.socket().peerCloses();
     } else if (how == QLatin1StringView("host closes")) {
         m.socket().peerCloses();
     } else if (how == QLatin1StringView("disconnect")) {
