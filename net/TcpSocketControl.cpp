@@ -417,6 +417,10 @@ void TcpSocketControl::keepResetWatch()
 {
 #if defined(Q_OS_LINUX)
     dropResetWatch();
+    // A private host's closing alert may be followed by a reset all the
+    // same (lines of ours it had not read), so only open rooms look.
+    if (m_tls)
+        return;
     const int fd = int(m_socket->socketDescriptor());
     if (fd >= 0)
         m_resetWatch = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

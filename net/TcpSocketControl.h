@@ -69,10 +69,10 @@ private:
     void onNewConnection();
     void onPeerClosed();
     void watchLink();
-    // Qt tells a reset by the host as the host's close. The member keeps a
-    // second descriptor of its connection to ask the system which it was
-    // (a host that went away and came back, or gave up a link that returned,
-    // resets; one that kicks or stops hosting closes).
+    // Qt tells a reset by the host as the host's close. A member of an open
+    // room keeps a second descriptor of its connection to ask the system
+    // which it was (a host that went away and came back, or gave up a link
+    // that returned, resets; one that kicks or stops hosting closes).
     void keepResetWatch();
     void dropResetWatch();
     bool wasReset() const;
