@@ -182,6 +182,10 @@ void WindowRoom::chatLineArrived(const QString& sender, const QString& text)
 {
     m_notifier->lineArrived(sender, text);
 }
+void WindowRoom::appendQuietly(const ShownText& line)
+{
+    m_window.txtDialog->appendTranscriptLine(line, TextPane::Told::Quiet);
+}
 void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
 void WindowRoom::setHostLabel(const QString& text)
 {

@@ -46,6 +46,7 @@ public:
     void appendStatus(const ShownText& entry) override;
     void appendTranscript(const ShownText& line) override;
     void appendOwnLine(const ShownText& line) override;
+    void appendQuietly(const ShownText& line) override;
     void chatLineArrived(const QString& sender, const QString& text) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;

@@ -81,6 +81,8 @@ void Hosting::onSlotClosed(int i)
 void Hosting::cmdDisconnect_Click()
 {
     Room& r = m_room;
+    // Also ends a rejoin, between its tries or during one.
+    r.joining().stopRejoining();
     if (r.memberConnected()) {
         r.joining().leaveRoom();
         return;

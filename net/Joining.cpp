@@ -3,9 +3,50 @@
 #include "net/Room.h"
 #include "protocol/Tags.h"
 
+#include <QCoreApplication>
+#include <QNetworkInterface>
 #include <limits>
 
 namespace tolvane {
+
+Joining::Joining(Room& room) : m_room(room)
+{
+    m_retry.setSingleShot(true);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { tryAgain(); });
+    m_linkWatch.setInterval(kLinkLookMs);
+    QObject::connect(&m_linkWatch, &QTimer::timeout, [this] { lookAtLinks(); });
+}
+
+namespace {
+QStringList runningLinks()
+{
+    QStringList out;
+    for (const QNetworkInterface& link : QNetworkInterface::allInterfaces()) {
+        const auto flags = link.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : link.addressEntries())
+            out.append(link.name() + u' ' + entry.ip().toString());
+    }
+    return out;
+}
+} // namespace
+
+void Joining::lookAtLinks()
+{
+    if (!m_retry.isActive()) {
+        m_linkWatch.stop();
+        return;
+    }
+    const QStringList now = links ? links() : runningLinks();
+    bool cameUp = false;
+    for (const QString& link : now)
+        cameUp = cameUp || !m_links.contains(link);
+    m_links = now;
+    if (cameUp)
+        tryAgain();
+}
 
 void Joining::cmdConnect_Click()
 {
@@ -14,20 +55,28 @@ void Joining::cmdConnect_Click()
         r.view.showBusyNotice();
         return;
     }
+    m_address = r.view.hostAddress();
+    join(m_address, false);
+}
+
+void Joining::join(const QString& address, bool quiet)
+{
+    Room& r = m_room;
     r.ClearStuff();
-    r.appendStatus(tr("Connecting..."));
+    if (!quiet)
+        r.appendStatus(tr("Connecting..."));
     const int n = r.slotBound();
     for (int i = 0; i < n; ++i)
         r.closeSlot(i);
     r.closeMember();
     if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
-        giveUp(tr("This system's Qt has no TLS with pre-shared keys."));
+        giveUp(tr("This system's Qt has no TLS with pre-shared keys."), true);
         return;
     }
     SocketControl& m = r.net.sckConnect();
     m.LocalPort = r.settings.lFirstRemotePort;
     m.RemotePort = r.settings.lFirstLocalPort;
-    if (!dial(r.view.hostAddress()))
+    if (!dial(address))
         return;
     r.roster.build(r.settings.iMaxConnections);
     r.queue.append(makeLine(TagId::Joined, r.view.ownName()), Connections::memberTarget());
@@ -60,8 +109,14 @@ bool Joining::nextPortPair(const QString& reason)
     return true;
 }
 
-void Joining::giveUp(const QString& reason)
+void Joining::giveUp(const QString& reason, bool final)
 {
+    m_room.net.sckConnect().Close();
+    if (rejoining() && !final) {
+        waitForNextTry(reason);
+        return;
+    }
+    stopRejoining();
     QString line = tr("Unable to connect.");
     if (!reason.isEmpty()) {
         //: The full stop added to a reason that has none of its own (the system's may lack it).
@@ -70,7 +125,50 @@ void Joining::giveUp(const QString& reason)
         line = tr("%1 %2").arg(line, reason.endsWith(stop) ? reason : reason + stop);
     }
     m_room.appendStatus(line);
-    m_room.net.sckConnect().Close();
+}
+
+void Joining::waitForNextTry(const QString& reason)
+{
+    const std::optional<std::chrono::milliseconds> wait = m_backoff.nextWait();
+    if (!wait) {
+        giveUp(reason, true);
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*wait).count();
+    m_room.appendStatus(QCoreApplication::translate(
+                            "tolvane::Joining", "Lost the connection to the host. Trying again in %1 s.")
+                            .arg(seconds));
+    m_retry.start(*wait);
+    if (!m_linkWatch.isActive()) {
+        m_links = links ? links() : runningLinks();
+        m_linkWatch.start();
+    }
+}
+
+void Joining::tryAgain()
+{
+    m_retry.stop();
+    m_linkWatch.stop();
+    if (!rejoining())
+        return;
+    // The same address as the Connect that joined, looked up anew, over
+    // every port pair; a private room's key is still the one derived for it.
+    join(m_address, true);
+}
+
+void Joining::stopRejoining()
+{
+    m_backoff.stop();
+    m_retry.stop();
+    m_linkWatch.stop();
+}
+
+void Joining::onHeardFromHost()
+{
+    if (!rejoining())
+        return;
+    stopRejoining();
+    m_room.appendStatus(QCoreApplication::translate("tolvane::Joining", "Back in the room."));
 }
 
 void Joining::onConnectFailed()
@@ -86,7 +184,7 @@ void Joining::onConnectFailed()
     bool goesOn = false;
     // The room's own answer (its password) is the same on every port pair.
     if (address.isEmpty() || m.roomRefused())
-        giveUp(reason);
+        giveUp(reason, m.roomRefused());
     else
         goesOn = nextPortPair(reason) && dial(address);
     // The rows and the "[Joined]" line of the first attempt stay for the next.
@@ -99,6 +197,7 @@ void Joining::onConnectFailed()
 void Joining::onPrivateRoom()
 {
     Room& r = m_room;
+    stopRejoining();
     r.closeMember();
     r.roster.clear();
     r.queue.clear();
@@ -125,16 +224,34 @@ void Joining::onMemberClosed()
 {
     Room& r = m_room;
     // A host that closed the connection (it stopped hosting, kicked us or let
-    // us go) is told apart from one that could no longer be reached.
-    const bool lost = r.net.sckConnect().State() == SocketControl::sckError;
-    r.appendStatus(lost ? tr("Lost the connection to the host.") : tr("Disconnected."));
+    // us go) is told apart from one that could no longer be reached, or that
+    // reset the connection: only that one is tried again.
+    // A host that said "[Disconnect]" first let us go, however the
+    // connection then ended.
+    const bool lost = r.net.sckConnect().State() == SocketControl::sckError && !r.hostLetGo();
+    const bool quitting = r.net.sckConnect().Tag == QLatin1StringView("Quit");
+    const bool again = lost && !quitting;
+    const QString reason = r.net.sckConnect().lastError();
+    if (!again) {
+        stopRejoining();
+        r.appendStatus(lost ? tr("Lost the connection to the host.")
+                            : tr("Disconnected."));
+    }
     r.closeMember();
     r.roster.clear();
     r.view.setHostLabel(QString());
     r.ClearStuff();
-    if (r.net.sckConnect().Tag == QLatin1StringView("Quit")) {
+    if (quitting) {
         r.bQuitting = true;
         r.view.closeWindow();
+        return;
+    }
+    if (again) {
+        // A try that got through and was lost before the host said anything
+        // goes on with the same tries, not a fresh five minutes.
+        if (!rejoining())
+            m_backoff.start();
+        waitForNextTry(reason);
     }
 }
 

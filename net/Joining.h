@@ -1,19 +1,47 @@
 #pragma once
 
 #include <QCoreApplication>
+#include "net/Backoff.h"
+
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
 
 namespace tolvane {
 
 class Room;
 
-// Joining a room over the member socket, leaving it, and the member socket's close.
+// Joining a room over the member socket, leaving it, and the member socket's
+// close. A member that loses its host (the link died, or the connection was
+// reset) tries the same address again by itself, as Connect would, after the
+// waits of a Backoff; the host's own close (a kick, its Disconnect) and the
+// user's Disconnect or Close end the room for good.
 class Joining {
     Q_DECLARE_TR_FUNCTIONS(tolvane::Joining)
 public:
-    explicit Joining(Room& room) : m_room(room) {}
+    explicit Joining(Room& room);
 
     void cmdConnect_Click();
+    // Between the loss and the return, or the last try: the window is as
+    // busy as while connecting.
+    bool rejoining() const { return m_backoff.active(); }
+    void stopRejoining();
+    // The wait before the next try ran out (its timer calls it).
+    void tryAgain();
+    // The first line from the host on a connection: a rejoin is over.
+    void onHeardFromHost();
+    Backoff& backoff() { return m_backoff; }
+    const QTimer& retryTimer() const { return m_retry; }
+
+    // The links the member can reach the network through, one text each
+    // (interface and address). While a rejoin waits they are looked at every
+    // kLinkLookMs: one that comes up (the Wi-Fi is back) brings the next try
+    // forward. Empty: the system's running interfaces; tests give their own.
+    std::function<QStringList()> links;
+    static constexpr int kLinkLookMs = 1000;
+    // One look at the links (the watch's timer calls it).
+    void lookAtLinks();
     // Disconnect while connected: the notice goes ahead of every waiting line.
     void leaveRoom();
     // The member socket's connection ended, or the room gives it up: back to
@@ -29,16 +57,29 @@ public:
     void onPrivateRoom();
 
 private:
+    // Connect's steps after the busy check, towards address; quiet leaves
+    // out the "Connecting..." line (a try of the rejoin).
+    void join(const QString& address, bool quiet);
+    // The connection is gone for now: the next try after the next wait, or,
+    // when the tries are over, "Unable to connect." with the reason.
+    void waitForNextTry(const QString& reason);
     // Connect to host, moving on one port pair after each attempt refused at once.
     // False when every pair was refused ("Unable to connect." is shown).
     bool dial(const QString& host);
     // Moves the member socket to the next port pair; false, after giving up,
     // when none is left.
     bool nextPortPair(const QString& reason);
-    // "Unable to connect." with the reason of the last failure; the socket closes.
-    void giveUp(const QString& reason);
+    // "Unable to connect." with the reason of the last failure; the socket
+    // closes. A try of the rejoin waits for the next instead, unless final
+    // (the room itself refused, or no try could ever work).
+    void giveUp(const QString& reason, bool final = false);
 
     Room& m_room;
+    QString m_address; // what the last Connect dialled, for the tries
+    Backoff m_backoff;
+    QTimer m_retry;
+    QTimer m_linkWatch;
+    QStringList m_links; // as the last look found them
 };
 
 } // namespace tolvane

@@ -81,7 +81,9 @@ bool Room::bConnected() const
         if (slotState(i) != SocketControl::sckClosed)
             return true;
     }
-    return net.sckConnect().State() != SocketControl::sckClosed;
+    // Between the tries of a rejoin the member socket rests, but the room is
+    // no more idle than while it connects.
+    return net.sckConnect().State() != SocketControl::sckClosed || m_joining->rejoining();
 }
 
 bool Room::isHostingTest() const
@@ -112,6 +114,9 @@ void Room::ClearStuff()
     view.setHostLabel(QString());
     roster.clear();
     view.clearTranscript();
+    // A room's recent talk starts with the room.
+    m_recent.clear();
+    m_recentChars = 0;
     view.clearCanvas();
 }
 
@@ -141,6 +146,8 @@ void Room::closeMember()
 {
     net.sckConnect().Close();
     m_heardFromHost = false;
+    m_hostLetGo = false;
+    m_earlier = Earlier::Before;
     m_sources.remove(-1);
     queue.forgetSource(-1);
 }
@@ -181,6 +188,51 @@ void Room::SendBoard(int viConnection)
         return;
     // Encoded once until the board changes; the newcomers' lines share the text.
     queue.append(m_boardLine.line(view.boardPicture()), Connections::slotTarget(viConnection));
+}
+
+void Room::SendEarlier(int viConnection)
+{
+    if (!settings.bShowEarlier || !slotConnected(viConnection))
+        return;
+    const QString target = Connections::slotTarget(viConnection);
+    for (const QString& line : m_recent)
+        queue.append(makeLine(TagId::Earlier, line), target);
+}
+
+void Room::remember(const QString& line)
+{
+    m_recent.push_back(line);
+    m_recentChars += line.size();
+    // The oldest go first; a line over the bound on its own takes the rest
+    // with it, so what is kept is always the newest lines without a gap.
+    while (qsizetype(m_recent.size()) > kEarlierLines || m_recentChars > kEarlierChars) {
+        m_recentChars -= m_recent.front().size();
+        m_recent.pop_front();
+    }
+}
+
+void Room::earlierMayFollow()
+{
+    if (m_earlier == Earlier::Before)
+        m_earlier = Earlier::MayFollow;
+}
+
+void Room::takeEarlier(const ShownText& line)
+{
+    if (m_earlier == Earlier::MayFollow) {
+        m_earlier = Earlier::Showing;
+        view.appendQuietly(tr("— Earlier in the room, before you joined —"));
+    }
+    if (m_earlier == Earlier::Showing)
+        view.appendQuietly(line);
+}
+
+void Room::earlierEnds()
+{
+    if (m_earlier == Earlier::Showing)
+        view.appendQuietly(tr("— End of the earlier talk —"));
+    if (m_earlier != Earlier::Before)
+        m_earlier = Earlier::Over;
 }
 
 void Room::SendPersonName(int viConnection)
@@ -310,8 +362,12 @@ bool Room::handleHeld(int source, bool force)
         queue.chargeTo(source);
         m_dispatcher->processLine(line, source);
         queue.chargeTo(OutgoingQueue::kNoSource);
-        if (source < 0)
+        if (source < 0) {
+            const bool first = !m_heardFromHost;
             m_heardFromHost = true;
+            if (first && memberConnected())
+                m_joining->onHeardFromHost();
+        }
     }
 }
 

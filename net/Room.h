@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -86,10 +87,17 @@ public:
     // Only received chat lines come here; the own ones come through showOwnLine.
     void appendTranscript(const ShownText& line) override
     {
+        earlierEnds();
+        remember(line.text());
         view.appendTranscript(line);
         view.chatLineArrived(line.sender(), line.saidText());
     }
-    void showOwnLine(const ShownText& line) override { view.appendOwnLine(line); }
+    void showOwnLine(const ShownText& line) override
+    {
+        earlierEnds();
+        remember(line.text());
+        view.appendOwnLine(line);
+    }
     void setHostLabel(const QString& text) override { view.setHostLabel(text); }
     void clearCanvas() override { view.clearCanvas(); }
     void setBoardPicture(const QImage& picture) override { view.setBoardPicture(picture); }
@@ -115,6 +123,20 @@ public:
     void SendPeopleList(int viConnection) override;
     void SendPersonName(int viConnection) override;
     void SendBoard(int viConnection) override;
+    void SendEarlier(int viConnection) override;
+    void earlierMayFollow() override;
+    void takeEarlier(const ShownText& line) override;
+    void earlierEnds() override;
+    void hostLetsGo() override { m_hostLetGo = true; }
+    // The host of this connection said "[Disconnect]".
+    bool hostLetGo() const { return m_hostLetGo; }
+
+    // The recent talk a newcomer gets: the last kEarlierLines chat lines of
+    // the transcript, at most kEarlierChars characters in all.
+    static constexpr qsizetype kEarlierLines = 100;
+    static constexpr qsizetype kEarlierChars = 256 * 1024;
+    // The chat lines kept for newcomers, oldest first.
+    const std::deque<QString>& recentTalk() const { return m_recent; }
     void roomIsPrivate() override;
 
     // The window's close: true lets it close. confirmExit asks the exit question.
@@ -187,6 +209,9 @@ private:
     void onSourceDrained(int source);
     void onTargetStalled(int target);
 
+    // A chat line of the transcript, kept for newcomers within the bounds.
+    void remember(const QString& line);
+
     // Writes the preferences, the first time only; true: the window closes.
     bool endExit();
 
@@ -195,6 +220,13 @@ private:
     QTimer m_openTimer;
     bool m_exited = false;
     bool m_heardFromHost = false; // the member socket has had a line since it connected
+    bool m_hostLetGo = false;     // and one of them was the host's "[Disconnect]"
+    // Where the member is in its host's greeting: the recent talk may come
+    // once, right after the first board, and is shown between two marks.
+    enum class Earlier { Before, MayFollow, Showing, Over };
+    Earlier m_earlier = Earlier::Before;
+    std::deque<QString> m_recent;
+    qsizetype m_recentChars = 0;
     QHash<int, Source> m_sources; // by source: slot index, -1 for the member socket
     std::unique_ptr<Hosting> m_hosting;
     std::unique_ptr<Joining> m_joining;

@@ -25,6 +25,9 @@ public:
     // The same for a line the user sent: it is not announced to a screen
     // reader, since the user just wrote it.
     virtual void appendOwnLine(const ShownText& line) { appendTranscript(line); }
+    // txtDialog gains line + CR LF, raising no notice of any kind: the
+    // host's recent talk and the marks around it.
+    virtual void appendQuietly(const ShownText& line) { appendTranscript(line); }
     // A chat line from someone else has gone into txtDialog (the own lines
     // never come here): who sent it (empty when the line names nobody) and
     // the text.

@@ -16,6 +16,7 @@
 #include <utility>
 
 #if defined(Q_OS_UNIX)
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -93,6 +94,14 @@ void closeGracefully(QTcpSocket* socket)
         socket->abort();
         socket->deleteLater();
     });
+#if defined(Q_OS_UNIX)
+    // With nothing left to send, the close goes out now, ahead of the reset
+    // the system sends in its place when lines from the peer are still
+    // unread: the peer sees a close (a kick, a host that stops), which it
+    // does not try again.
+    if (socket->bytesToWrite() == 0 && !qobject_cast<QSslSocket*>(socket) && socket->socketDescriptor() >= 0)
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+#endif
     socket->disconnectFromHost();
 }
 
@@ -101,6 +110,7 @@ void closeGracefully(QTcpSocket* socket)
 TcpSocketControl::~TcpSocketControl()
 {
     closeSpare();
+    dropResetWatch();
     if (m_socket)
         m_socket->abort();
 }
@@ -155,6 +165,7 @@ void TcpSocketControl::releaseSocket()
 {
     closeSpare();
     m_salvaged.clear();
+    dropResetWatch();
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
@@ -369,8 +380,10 @@ void TcpSocketControl::onEncrypted()
     if (!m_handshaking)
         return;
     m_handshaking = false;
-    if (!m_accepted)
+    if (!m_accepted) {
         watchLink();
+        keepResetWatch();
+    }
     m_state = sckConnected;
     emit Connected();
     if (m_socket && m_socket->bytesAvailable() > 0)
@@ -415,6 +428,11 @@ void TcpSocketControl::onPeerClosed()
     }
     if (m_state != sckConnected)
         return;
+    if (!m_lost && wasReset()) {
+        m_lost = true;
+        m_lostTo = tr("The host reset the connection.");
+    }
+    dropResetWatch();
     if (m_lost) {
         setLastError(m_lostTo);
         m_state = sckError;
@@ -450,6 +468,51 @@ void TcpSocketControl::watchLink()
 #if defined(TCP_USER_TIMEOUT)
     set(TCP_USER_TIMEOUT, int(kUnackedTimeout.count()));
 #endif
+#endif
+}
+
+void TcpSocketControl::keepResetWatch()
+{
+#if defined(Q_OS_LINUX)
+    dropResetWatch();
+    // A private host's closing alert may be followed by a reset all the
+    // same (lines of ours it had not read), so only open rooms look.
+    if (m_tls)
+        return;
+    const int fd = int(m_socket->socketDescriptor());
+    if (fd >= 0)
+        m_resetWatch = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+#endif
+}
+
+void TcpSocketControl::dropResetWatch()
+{
+#if defined(Q_OS_UNIX)
+    if (m_resetWatch >= 0)
+        ::close(m_resetWatch);
+#endif
+    m_resetWatch = -1;
+}
+
+bool TcpSocketControl::wasReset() const
+{
+#if defined(Q_OS_LINUX)
+    if (m_resetWatch < 0)
+        return false;
+    // A close leaves the connection waiting for ours; a reset ends it. A
+    // reset that came after the close (our line met the closed socket) is
+    // still a close: the reset then leaves EPIPE pending, since the read
+    // that saw the close took no error.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(m_resetWatch, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_state != TCP_CLOSE)
+        return false;
+    int error = 0;
+    size = sizeof error;
+    ::getsockopt(m_resetWatch, SOL_SOCKET, SO_ERROR, &error, &size);
+    return error != EPIPE;
+#else
+    return false;
 #endif
 }
 
@@ -497,6 +560,7 @@ bool TcpSocketControl::Connect(const QString& host)
             return;
         }
         watchLink();
+        keepResetWatch();
         m_state = sckConnected;
         emit Connected();
     });

@@ -73,6 +73,13 @@ private:
     void onNewConnection();
     void onPeerClosed();
     void watchLink();
+    // Qt tells a reset by the host as the host's close. A member of an open
+    // room keeps a second descriptor of its connection to ask the system
+    // which it was (a host that went away and came back, or gave up a link
+    // that returned, resets; one that kicks or stops hosting closes).
+    void keepResetWatch();
+    void dropResetWatch();
+    bool wasReset() const;
     void releaseSocket();
     // The host's side of a private connection: wait for the first byte and the
     // key, then the handshake; a peer that does not speak TLS is told so.
@@ -97,6 +104,7 @@ private:
     // An established connection failed; Qt tells its close right after.
     bool m_lost = false;
     QString m_lostTo;
+    int m_resetWatch = -1; // the member's second descriptor, -1 when none
     QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
     qint64 m_taken = 0;        // bytes it took since the connection began
     int m_spareFd = -1;        // a duplicate of a plain connection's descriptor

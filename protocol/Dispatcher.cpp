@@ -17,6 +17,11 @@ void Dispatcher::ProcessData(const QStringList& lines, int viConnection)
 void Dispatcher::processLine(const QString& line, int viConnection)
 {
     const CutLine cut = cutLine(line);
+    // The recent talk is the run of "[Earlier]" lines right after the board:
+    // any other line from the host ends it, whatever its tag.
+    static const QLatin1StringView earlier = tagSpec(TagId::Earlier).tag;
+    if (viConnection < 0 && cut.tag != earlier)
+        m_room.earlierEnds();
     for (const TagSpec& entry : kTagTable) {
         if (cut.tag != entry.tag)
             continue;
@@ -93,7 +98,10 @@ void Dispatcher::onClearDraw(const Message& m)
 
 void Dispatcher::onDisconnect(const Message& m)
 {
-    m_room.memberLeft(m.source);
+    if (m.source < 0)
+        m_room.hostLetsGo();
+    else
+        m_room.memberLeft(m.source);
 }
 
 void Dispatcher::onDisconnected(const Message& m)
@@ -138,6 +146,7 @@ void Dispatcher::onJoined(const Message& m)
         r.SendPeopleList(m.source);
         // Right after the roster, so every line drawn from now on lands on top.
         r.SendBoard(m.source);
+        r.SendEarlier(m.source);
         r.SendPersonName(m.source);
     }
 }
@@ -202,6 +211,13 @@ void Dispatcher::onPeople(const Message& m)
 void Dispatcher::onBoard(const Message& m)
 {
     m_room.setBoardPicture(m.picture);
+    m_room.earlierMayFollow();
+}
+
+// Not relayed either, and shown apart from what is said from now on.
+void Dispatcher::onEarlier(const Message& m)
+{
+    m_room.takeEarlier(ShownText::chatLine(m.payload));
 }
 
 } // namespace tolvane

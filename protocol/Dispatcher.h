@@ -45,6 +45,18 @@ public:
     virtual void SendPersonName(int viConnection) = 0;
     // The board as it is now, for the member on that slot.
     virtual void SendBoard(int viConnection) = 0;
+    // The host's recent talk, for the member on that slot, right after its board.
+    virtual void SendEarlier(int viConnection) = 0;
+    // Member side: the host's board came; its recent talk may follow.
+    virtual void earlierMayFollow() = 0;
+    // Member side: one line of the host's recent talk, shown only where it
+    // may follow the board.
+    virtual void takeEarlier(const ShownText& line) = 0;
+    // Member side: a line from the host that is not recent talk; whatever
+    // recent talk came before it has ended.
+    virtual void earlierEnds() = 0;
+    // Member side: the host said "[Disconnect]": it lets this member go.
+    virtual void hostLetsGo() = 0;
     // The host said its room needs a password.
     virtual void roomIsPrivate() = 0;
 };
@@ -73,6 +85,7 @@ public:
     void onPeople(const Message& m);
     void onBoard(const Message& m);
     void onPrivateRoom(const Message& m);
+    void onEarlier(const Message& m);
 
 private:
     bool accepted(const TagSpec& entry, int source) const;

@@ -8,10 +8,12 @@ using namespace Qt::StringLiterals;
 
 // The whole protocol in one place: each tag, the side it is taken from, what
 // its payload holds and who handles it. A tag without a handler is ignored.
-const std::array<TagSpec, 14> kTagTable{{
+const std::array<TagSpec, 15> kTagTable{{
     {TagId::ChangeName, "[Change Name]"_L1, Side::Member, Fields::Text, &Dispatcher::onChangeName},
     {TagId::ClearDraw, "[Clear Draw]"_L1, Side::Both, Fields::None, &Dispatcher::onClearDraw},
-    {TagId::Disconnect, "[Disconnect]"_L1, Side::Member, Fields::None, &Dispatcher::onDisconnect},
+    // From a member: it leaves. From the host: it lets the member go, so the
+    // end of the connection that follows is not tried again.
+    {TagId::Disconnect, "[Disconnect]"_L1, Side::Both, Fields::None, &Dispatcher::onDisconnect},
     {TagId::Disconnected, "[Disconnected]"_L1, Side::Host, Fields::Index, &Dispatcher::onDisconnected},
     {TagId::Host, "[Host]"_L1, Side::Host, Fields::Text, &Dispatcher::onHost},
     {TagId::HostChangeName, "[Host Change Name]"_L1, Side::Host, Fields::Text, &Dispatcher::onHostChangeName},
@@ -27,6 +29,9 @@ const std::array<TagSpec, 14> kTagTable{{
     // A host whose room needs a password says so, in plain text, to a copy
     // that came without TLS, and closes. Taken as the host's first line only.
     {TagId::PrivateRoom, "[Private Room]"_L1, Side::Host, Fields::None, &Dispatcher::onPrivateRoom},
+    // One line of the host's recent talk for a newcomer, "name: text", sent
+    // right after its "[Board]"; taken only there.
+    {TagId::Earlier, "[Earlier]"_L1, Side::Host, Fields::Text, &Dispatcher::onEarlier},
 }};
 
 const TagSpec& tagSpec(TagId id)

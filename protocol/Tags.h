@@ -38,6 +38,7 @@ enum class TagId {
     HostRefresh,
     Board,
     PrivateRoom,
+    Earlier,
 };
 
 struct TagSpec {
@@ -49,7 +50,7 @@ struct TagSpec {
 };
 
 // Every tag of the protocol, in the order a received tag is compared with them.
-extern const std::array<TagSpec, 14> kTagTable;
+extern const std::array<TagSpec, 15> kTagTable;
 
 const TagSpec& tagSpec(TagId id);
 

@@ -100,7 +100,7 @@ if [[ -n $place ]]; then
   xdotool key ctrl+a type 24600
   click_in "$place" 228 101 # Maximum Connections
   xdotool key ctrl+a type 9
-  click_in "$place" 160 192 # OK
+  click_in "$place" 160 232 # OK
   check "and OK closes it" wait_gone "Port Settings"
 fi
 # Maximise, then Cancel.
@@ -108,7 +108,7 @@ open_ports
 place=$(wait_dialog "Port Settings")
 if [[ -n $place ]]; then
   maximise_check "Port Settings again" "Port Settings" "$place"
-  click_in "$place" 256 192 # Cancel
+  click_in "$place" 256 232 # Cancel
   check "and Cancel closes it" wait_gone "Port Settings"
 fi
 # Minimise puts it away as Cancel, and the main window takes clicks again.

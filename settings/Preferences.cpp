@@ -17,6 +17,7 @@ constexpr QByteArrayView kSection = "Brisolo";
 constexpr QByteArrayView kFirstLocalPortKey = "First Local Port";
 constexpr QByteArrayView kFirstRemotePortKey = "First Remote Port";
 constexpr QByteArrayView kMaxConnectionsKey = "Maximum Connections";
+constexpr QByteArrayView kShowEarlierKey = "Show Earlier Lines";
 
 // A stored value is read through a field this many characters wide; a longer
 // value counts with its first characters only.
@@ -56,6 +57,8 @@ Settings GetPreferences(const QString& path)
         readSetting(profile, kFirstRemotePortKey, IntWidth::Bits32, defaults.lFirstRemotePort);
     settings.iMaxConnections = qint16(
         readSetting(profile, kMaxConnectionsKey, IntWidth::Bits16, defaults.iMaxConnections));
+    settings.bShowEarlier =
+        readSetting(profile, kShowEarlierKey, IntWidth::Bits32, defaults.bShowEarlier ? 1 : 0) != 0;
     return settings;
 }
 
@@ -78,6 +81,7 @@ bool WritePreferences(const QString& path, const Settings& settings)
     profile.setValue(kSection, kFirstLocalPortKey, decimalText(settings.lFirstLocalPort));
     profile.setValue(kSection, kFirstRemotePortKey, decimalText(settings.lFirstRemotePort));
     profile.setValue(kSection, kMaxConnectionsKey, decimalText(settings.iMaxConnections));
+    profile.setValue(kSection, kShowEarlierKey, decimalText(settings.bShowEarlier ? 1 : 0));
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;

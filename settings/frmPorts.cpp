@@ -5,6 +5,7 @@
 #include "features/WindowLayout.h"
 #include "protocol/NumberText.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ void frmPorts::buildControls()
     //: Title of the dialog the Port Settings button opens.
     setWindowTitle(tr("Port Settings"));
     setModal(true);
-    setFixedSize(twips(0, 0, 4560, 3330).size());
+    setFixedSize(twips(0, 0, 4560, 3930).size());
     setFont(controlFont());
 
     Image1 = addDialogBackground(*this);
@@ -74,8 +75,15 @@ void frmPorts::buildControls()
     txtRoomPassword = box("txtRoomPassword", twips(2400, 1920, 2055, 405));
     // Masked; Qt also keeps it from the clipboard and the input method's memory.
     txtRoomPassword->setEchoMode(QLineEdit::Password);
+    // A row of its own under the boxes, its caption in the captions' white
+    // and face; the whole row takes the click.
+    chkShowEarlier = new QCheckBox(tr("Show newcomers the last 100 lines"), this);
+    chkShowEarlier->setObjectName(QStringLiteral("chkShowEarlier"));
+    chkShowEarlier->setFont(Label4->font());
+    chkShowEarlier->setPalette(Label4->palette());
+    chkShowEarlier->setGeometry(twips(240, 2520, 4215, 405));
 
-    std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 2640);
+    std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 3240);
     mirrorForDirection(*this);
 
     Image1->lower();
@@ -97,6 +105,7 @@ void frmPorts::buildControls()
     QWidget::setTabOrder(txtFirstLocalPort, txtFirstRemotePort);
     QWidget::setTabOrder(txtFirstRemotePort, txtMaxConnections);
     QWidget::setTabOrder(txtMaxConnections, txtRoomPassword);
+    QWidget::setTabOrder(txtRoomPassword, chkShowEarlier);
     cmdOK->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmPorts::takeValues);
@@ -110,6 +119,7 @@ void frmPorts::load()
     txtMaxConnections->setText(tolvane::decimalText(m_settings.iMaxConnections));
     if (m_roomPassword)
         txtRoomPassword->setText(*m_roomPassword);
+    chkShowEarlier->setChecked(m_settings.bShowEarlier);
 }
 
 void frmPorts::takeValues()
@@ -153,6 +163,7 @@ void frmPorts::takeValues()
     m_settings.lFirstLocalPort = *entries[0].value;
     m_settings.lFirstRemotePort = *entries[1].value;
     m_settings.iMaxConnections = qint16(*entries[2].value);
+    m_settings.bShowEarlier = chkShowEarlier->isChecked();
     if (m_roomPassword)
         *m_roomPassword = txtRoomPassword->text();
     if (m_createMissingSlots)

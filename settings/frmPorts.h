@@ -5,11 +5,12 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The Port Settings dialog: shows the three settings and the room password and,
+// The Port Settings dialog: shows the settings and the room password and,
 // on OK, stores them and has the caller add the connection slots a larger room
 // needs. Made anew each time it is shown, so it always opens with the current
 // settings. The password lives outside Settings, whose fields go to the
@@ -25,6 +26,7 @@ public:
     QLineEdit* txtFirstRemotePort = nullptr;
     QLineEdit* txtMaxConnections = nullptr;
     QLineEdit* txtRoomPassword = nullptr; // masked; empty for an open room
+    QCheckBox* chkShowEarlier = nullptr;  // newcomers get the recent talk
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QLabel* Label1 = nullptr;

@@ -701,7 +701,15 @@ void tst_Hostile::connectAndDropOnMember()
             peer->write("[Message] Ghost: half a li");
         peer->flush();
         peer->abort();
-        QVERIFY2(waitFor([&] { return !room.bConnected(); }, 10000), qPrintable(QString::number(i)));
+        QVERIFY2(waitFor([&] { return room.net.sckConnect().State() == SocketControl::sckClosed; }, 10000),
+                 qPrintable(QString::number(i)));
+        // Dropped with her "[Joined]" unread, she is reset rather than closed,
+        // and tries again by herself: Disconnect stops that.
+        if (room.joining().rejoining()) {
+            QVERIFY(mia.view.lastStatus().startsWith(QStringLiteral("Lost the connection to the host. Trying again in ")));
+            room.hosting().cmdDisconnect_Click();
+        }
+        QVERIFY(!room.bConnected());
         QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
         QCOMPARE(room.roster.count(), 0);
         QCOMPARE(room.pendingBytes(-1), 0);

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
@@ -96,6 +97,8 @@ private slots:
     void passwordIsStoredOnlyOnOk_data();
     void passwordIsStoredOnlyOnOk();
     void withoutAPasswordTheBoxChangesNothing();
+    void showEarlierIsStoredOnlyOnOk_data();
+    void showEarlierIsStoredOnlyOnOk();
     void windowKeepsThePasswordOutOfEveryFile();
 };
 
@@ -118,8 +121,8 @@ void PortsDialogTest::layout()
     Fixture f;
     frmPorts& d = *f.dialog;
     QCOMPARE(d.windowTitle(), QStringLiteral("Port Settings"));
-    QCOMPARE(d.minimumSize(), QSize(304, 222));
-    QCOMPARE(d.maximumSize(), QSize(304, 222));
+    QCOMPARE(d.minimumSize(), QSize(304, 262));
+    QCOMPARE(d.maximumSize(), QSize(304, 262));
     const Qt::WindowFlags flags = d.windowFlags();
     QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -129,9 +132,11 @@ void PortsDialogTest::layout()
     QCOMPARE(d.txtFirstRemotePort->geometry(), QRect(160, 48, 137, 27));
     QCOMPARE(d.txtMaxConnections->geometry(), QRect(160, 88, 137, 27));
     QCOMPARE(d.txtRoomPassword->geometry(), QRect(160, 128, 137, 27));
-    QCOMPARE(d.cmdOK->geometry(), QRect(120, 176, 81, 33));
-    QCOMPARE(d.cmdCancel->geometry(), QRect(216, 176, 81, 33));
-    QCOMPARE(d.Image1->geometry(), QRect(-16, 0, 323, 228));
+    // The check box has the row under the boxes, as wide as they reach.
+    QCOMPARE(d.chkShowEarlier->geometry(), QRect(16, 168, 281, 27));
+    QCOMPARE(d.cmdOK->geometry(), QRect(120, 216, 81, 33));
+    QCOMPARE(d.cmdCancel->geometry(), QRect(216, 216, 81, 33));
+    QCOMPARE(d.Image1->geometry(), QRect(-16, 0, 323, 268));
     QVERIFY(d.cmdOK->isDefault());
 
     // Captions end where their place ends, beside the boxes.
@@ -151,6 +156,12 @@ void PortsDialogTest::layout()
         QCOMPARE(l.label->y(), l.top);
         QCOMPARE(l.label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     }
+    // Its caption shows whole, in the captions' white and face.
+    QCOMPARE(d.chkShowEarlier->text(), QStringLiteral("Show newcomers the last 100 lines"));
+    QVERIFY(d.chkShowEarlier->sizeHint().width() <= d.chkShowEarlier->width());
+    QVERIFY(d.chkShowEarlier->sizeHint().height() <= d.chkShowEarlier->height());
+    QCOMPARE(d.chkShowEarlier->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QCOMPARE(d.chkShowEarlier->font(), d.Label4->font());
 }
 
 void PortsDialogTest::opensWithFocusOnOkAndTabsInOrder()
@@ -161,7 +172,8 @@ void PortsDialogTest::opensWithFocusOnOkAndTabsInOrder()
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QTRY_COMPARE(QApplication::focusWidget(), d.cmdOK);
     QWidget* const order[] = {d.cmdCancel, d.txtFirstLocalPort, d.txtFirstRemotePort,
-                              d.txtMaxConnections, d.txtRoomPassword, d.cmdOK};
+                              d.txtMaxConnections, d.txtRoomPassword, d.chkShowEarlier,
+                              d.cmdOK};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -405,6 +417,47 @@ void PortsDialogTest::withoutAPasswordTheBoxChangesNothing()
     d.cmdOK->click();
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(settings.iMaxConnections, qint16(9));
+}
+
+// The host's switch for newcomers' recent talk: it opens as the setting is
+// (on by default), Space toggles it, and only OK stores it.
+void PortsDialogTest::showEarlierIsStoredOnlyOnOk_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("OK turns it off") << true << "OK" << false;
+    QTest::newRow("OK turns it on") << false << "OK" << true;
+    QTest::newRow("Cancel keeps it") << true << "Cancel" << true;
+    QTest::newRow("Esc keeps it") << false << "Esc" << false;
+}
+
+void PortsDialogTest::showEarlierIsStoredOnlyOnOk()
+{
+    QFETCH(bool, before);
+    QFETCH(QString, how);
+    QFETCH(bool, after);
+    QVERIFY(tolvane::Settings{}.bShowEarlier);
+    tolvane::Settings settings;
+    settings.bShowEarlier = before;
+    frmPorts d(settings, {});
+    QCOMPARE(d.chkShowEarlier->isChecked(), before);
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.chkShowEarlier)->text(QAccessible::Name),
+             QStringLiteral("Show newcomers the last 100 lines"));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.chkShowEarlier->setFocus();
+    QTest::keyClick(d.chkShowEarlier, Qt::Key_Space);
+    QCOMPARE(d.chkShowEarlier->isChecked(), !before);
+    if (how == QLatin1String("OK"))
+        d.cmdOK->click();
+    else if (how == QLatin1String("Cancel"))
+        d.cmdCancel->click();
+    else
+        QTest::keyClick(d.chkShowEarlier, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(settings.bShowEarlier, after);
+    QCOMPARE(settings.iMaxConnections, qint16(8));
 }
 
 // The window lends the room's password to the dialog: OK gives it to the

@@ -14,17 +14,18 @@ using tolvane::Settings;
 
 namespace {
 
-Settings settings(qint32 local, qint32 remote, qint16 max)
+Settings settings(qint32 local, qint32 remote, qint16 max, bool showEarlier = true)
 {
     Settings s;
     s.lFirstLocalPort = local;
     s.lFirstRemotePort = remote;
     s.iMaxConnections = max;
+    s.bShowEarlier = showEarlier;
     return s;
 }
 
-const QByteArray kFreshFile =
-    "[Brisolo]\nFirst Local Port=600\nFirst Remote Port=700\nMaximum Connections=8\n";
+const QByteArray kFreshFile = "[Brisolo]\nFirst Local Port=600\nFirst Remote Port=700\nMaximum Connections=8\n"
+                              "Show Earlier Lines=1\n";
 
 } // namespace
 
@@ -33,7 +34,7 @@ namespace tolvane {
 char* toString(const Settings& s)
 {
     return qstrdup(QByteArray::number(s.lFirstLocalPort) + ", " + QByteArray::number(s.lFirstRemotePort)
-                   + ", " + QByteArray::number(s.iMaxConnections));
+                   + ", " + QByteArray::number(s.iMaxConnections) + (s.bShowEarlier ? ", on" : ", off"));
 }
 } // namespace tolvane
 
@@ -102,58 +103,58 @@ void TestPreferences::readWrite_data()
 
     QTest::newRow("only the maximum")
         << QByteArray("[Brisolo]\nMaximum Connections=3\n") << settings(600, 700, 3)
-        << QByteArray("[Brisolo]\nMaximum Connections=3\nFirst Local Port=600\nFirst Remote Port=700\n");
+        << QByteArray("[Brisolo]\nMaximum Connections=3\nFirst Local Port=600\nFirst Remote Port=700\nShow Earlier Lines=1\n");
 
     const QByteArray highPorts =
-        "[Brisolo]\nFirst Local Port=20600\nFirst Remote Port=20700\nMaximum Connections=8\n";
+        "[Brisolo]\nFirst Local Port=20600\nFirst Remote Port=20700\nMaximum Connections=8\nShow Earlier Lines=1\n";
     QTest::newRow("five-digit ports") << highPorts << settings(20600, 20700, 8) << highPorts;
 
     QTest::newRow("seven digits cut to five")
         << QByteArray("[Brisolo]\nFirst Local Port=1234567\nFirst Remote Port=  9876543  \n")
         << settings(12345, 98765, 8)
-        << QByteArray("[Brisolo]\nFirst Local Port=12345\nFirst Remote Port=98765\nMaximum Connections=8\n");
+        << QByteArray("[Brisolo]\nFirst Local Port=12345\nFirst Remote Port=98765\nMaximum Connections=8\nShow Earlier Lines=1\n");
 
     // The cut comes before the rounding: "1234.6" is read as "1234.".
     QTest::newRow("cut before rounding")
         << QByteArray("[Brisolo]\nFirst Local Port=1234.6\nFirst Remote Port=123.56\n")
         << settings(1234, 124, 8)
-        << QByteArray("[Brisolo]\nFirst Local Port=1234\nFirst Remote Port=124\nMaximum Connections=8\n");
+        << QByteArray("[Brisolo]\nFirst Local Port=1234\nFirst Remote Port=124\nMaximum Connections=8\nShow Earlier Lines=1\n");
 
     QTest::newRow("8.6 rounds up")
         << QByteArray("[Brisolo]\nMaximum Connections=8.6\n") << settings(600, 700, 9)
-        << QByteArray("[Brisolo]\nMaximum Connections=9\nFirst Local Port=600\nFirst Remote Port=700\n");
+        << QByteArray("[Brisolo]\nMaximum Connections=9\nFirst Local Port=600\nFirst Remote Port=700\nShow Earlier Lines=1\n");
     QTest::newRow("8.5 rounds to even 8")
         << QByteArray("[Brisolo]\nMaximum Connections=8.5\n") << settings(600, 700, 8)
-        << QByteArray("[Brisolo]\nMaximum Connections=8\nFirst Local Port=600\nFirst Remote Port=700\n");
+        << QByteArray("[Brisolo]\nMaximum Connections=8\nFirst Local Port=600\nFirst Remote Port=700\nShow Earlier Lines=1\n");
     QTest::newRow("9.5 rounds to even 10")
         << QByteArray("[Brisolo]\nMaximum Connections=9.5\n") << settings(600, 700, 10)
-        << QByteArray("[Brisolo]\nMaximum Connections=10\nFirst Local Port=600\nFirst Remote Port=700\n");
+        << QByteArray("[Brisolo]\nMaximum Connections=10\nFirst Local Port=600\nFirst Remote Port=700\nShow Earlier Lines=1\n");
 
     const QByteArray negative =
-        "[Brisolo]\nFirst Local Port=-5\nFirst Remote Port=700\nMaximum Connections=-1\n";
+        "[Brisolo]\nFirst Local Port=-5\nFirst Remote Port=700\nMaximum Connections=-1\nShow Earlier Lines=1\n";
     QTest::newRow("negative values used unchanged") << negative << settings(-5, 700, -1) << negative;
 
     QTest::newRow("names without regard to case, blanks around")
         << QByteArray("  [ bRISOLO ]  \nfirst local port = 20600 \n\tMAXIMUM CONNECTIONS\t=\t4\t\n")
         << settings(20600, 700, 4)
-        << QByteArray("  [ bRISOLO ]  \nFirst Local Port=20600\nMaximum Connections=4\nFirst Remote Port=700\n");
+        << QByteArray("  [ bRISOLO ]  \nFirst Local Port=20600\nMaximum Connections=4\nFirst Remote Port=700\nShow Earlier Lines=1\n");
 
     // An unusable value gives that key's default, and the others are not affected.
     QTest::newRow("empty value")
         << QByteArray("[Brisolo]\nFirst Local Port=\nFirst Remote Port=20700\n")
         << settings(600, 20700, 8)
-        << QByteArray("[Brisolo]\nFirst Local Port=600\nFirst Remote Port=20700\nMaximum Connections=8\n");
+        << QByteArray("[Brisolo]\nFirst Local Port=600\nFirst Remote Port=20700\nMaximum Connections=8\nShow Earlier Lines=1\n");
     QTest::newRow("junk")
         << QByteArray("[Brisolo]\nFirst Local Port=abc\nFirst Remote Port=1e3\nMaximum Connections=4x\n")
         << settings(600, 700, 8)
-        << QByteArray("[Brisolo]\nFirst Local Port=600\nFirst Remote Port=700\nMaximum Connections=8\n");
+        << QByteArray("[Brisolo]\nFirst Local Port=600\nFirst Remote Port=700\nMaximum Connections=8\nShow Earlier Lines=1\n");
     QTest::newRow("maximum too large for 16 bits")
         << QByteArray("[Brisolo]\nFirst Local Port=40000\nMaximum Connections=40000\n")
         << settings(40000, 700, 8)
-        << QByteArray("[Brisolo]\nFirst Local Port=40000\nMaximum Connections=8\nFirst Remote Port=700\n");
+        << QByteArray("[Brisolo]\nFirst Local Port=40000\nMaximum Connections=8\nFirst Remote Port=700\nShow Earlier Lines=1\n");
     QTest::newRow("largest 16-bit maximum")
         << QByteArray("[Brisolo]\nMaximum Connections=32767\n") << settings(600, 700, 32767)
-        << QByteArray("[Brisolo]\nMaximum Connections=32767\nFirst Local Port=600\nFirst Remote Port=700\n");
+        << QByteArray("[Brisolo]\nMaximum Connections=32767\nFirst Local Port=600\nFirst Remote Port=700\nShow Earlier Lines=1\n");
 
     // Only the three key lines of the first "Brisolo" section are ours; every
     // other byte stays, down to the line ends and a last line without one.
@@ -181,6 +182,7 @@ void TestPreferences::readWrite_data()
                       "Maximum Connections=4\r\n"
                       "First Local Port=5\r\n"
                       "First Remote Port=700\r\n"
+                      "Show Earlier Lines=1\r\n"
                       "\r\n; about the next one\r\n"
                       "[brisolo]\r\nFirst Remote Port=6\r\n"
                       "[Zeta]\r\nx = 1");
@@ -188,19 +190,37 @@ void TestPreferences::readWrite_data()
     QTest::newRow("missing section appended in the file's line ends")
         << QByteArray("[Other]\r\nx=1") << settings(600, 700, 8)
         << QByteArray("[Other]\r\nx=1\r\n[Brisolo]\r\nFirst Local Port=600\r\n"
-                      "First Remote Port=700\r\nMaximum Connections=8\r\n");
+                      "First Remote Port=700\r\nMaximum Connections=8\r\nShow Earlier Lines=1\r\n");
 
     QTest::newRow("keys of an empty section follow its line")
         << QByteArray("[Brisolo]\n\n[Other]\nx=1\n") << settings(600, 700, 8)
         << QByteArray("[Brisolo]\nFirst Local Port=600\nFirst Remote Port=700\nMaximum Connections=8\n"
-                      "\n[Other]\nx=1\n");
+                      "Show Earlier Lines=1\n\n[Other]\nx=1\n");
 
     QTest::newRow("section line without line end")
         << QByteArray("[Brisolo]") << settings(600, 700, 8) << kFreshFile;
 
     const QByteArray withBom =
-        "\xEF\xBB\xBF[Brisolo]\nFirst Local Port=20600\nFirst Remote Port=700\nMaximum Connections=8\n";
+        "\xEF\xBB\xBF[Brisolo]\nFirst Local Port=20600\nFirst Remote Port=700\nMaximum Connections=8\n"
+        "Show Earlier Lines=1\n";
     QTest::newRow("byte order mark") << withBom << settings(20600, 700, 8) << withBom;
+
+    // The host's switch for newcomers' recent talk: on unless the number 0.
+    const QByteArray off = "[Brisolo]\nFirst Local Port=600\nFirst Remote Port=700\nMaximum Connections=8\n"
+                           "Show Earlier Lines=0\n";
+    QTest::newRow("recent talk off") << off << settings(600, 700, 8, false) << off;
+    QTest::newRow("recent talk off, alone")
+        << QByteArray("[Brisolo]\nshow earlier lines = 0.4\n") << settings(600, 700, 8, false)
+        << QByteArray("[Brisolo]\nShow Earlier Lines=0\nFirst Local Port=600\nFirst Remote Port=700\n"
+                      "Maximum Connections=8\n");
+    QTest::newRow("any other number is on")
+        << QByteArray("[Brisolo]\nShow Earlier Lines=-3\n") << settings(600, 700, 8, true)
+        << QByteArray("[Brisolo]\nShow Earlier Lines=1\nFirst Local Port=600\nFirst Remote Port=700\n"
+                      "Maximum Connections=8\n");
+    QTest::newRow("junk is on")
+        << QByteArray("[Brisolo]\nShow Earlier Lines=no\n") << settings(600, 700, 8, true)
+        << QByteArray("[Brisolo]\nShow Earlier Lines=1\nFirst Local Port=600\nFirst Remote Port=700\n"
+                      "Maximum Connections=8\n");
 }
 
 void TestPreferences::readWrite()
@@ -223,7 +243,7 @@ void TestPreferences::changedSettingsSurviveRestart()
     writeFile("; mine\n[Brisolo]\nFirst Local Port=600\n");
     QCOMPARE(tolvane::GetPreferences(m_path), settings(600, 700, 8));
 
-    const Settings changed = settings(20600, 20700, 3);
+    const Settings changed = settings(20600, 20700, 3, false);
     QVERIFY(tolvane::WritePreferences(m_path, changed));
     QCOMPARE(tolvane::GetPreferences(m_path), changed);
     QVERIFY(readFile().startsWith("; mine\n"));

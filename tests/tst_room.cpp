@@ -1307,7 +1307,9 @@ void TestRoom::memberClosedByHost_data()
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("said");
     QTest::newRow("closed by the host") << End::Closed << QStringLiteral("Disconnected.");
-    QTest::newRow("lost") << End::Lost << QStringLiteral("Lost the connection to the host.");
+    // Lost, the member tries again by itself (Disconnect stops that below).
+    QTest::newRow("lost") << End::Lost
+                          << QStringLiteral("Lost the connection to the host. Trying again in 2 s.");
 }
 
 void TestRoom::memberClosedByHost()
@@ -1332,6 +1334,10 @@ void TestRoom::memberClosedByHost()
     QCOMPARE(r.view.canvasClears, clears + 1);
     QVERIFY(!r.room->bQuitting);
     QCOMPARE(r.view.closeRequests, 0);
+    if (end == End::Lost) {
+        r.disconnect();
+        QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
+    }
 
     // Idle again: a new attempt is not refused, and the old half line is gone.
     r.connect();
@@ -1344,7 +1350,10 @@ void TestRoom::memberClosedByHost()
 
 void TestRoom::memberClosedDuringQuit_data()
 {
-    memberClosedByHost_data();
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("closed by the host") << End::Closed << QStringLiteral("Disconnected.");
+    QTest::newRow("lost") << End::Lost << QStringLiteral("Lost the connection to the host.");
 }
 
 void TestRoom::memberClosedDuringQuit()

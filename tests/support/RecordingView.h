@@ -32,6 +32,8 @@ public:
 
     QStringList status;     // every status entry, in order
     QStringList transcript; // every transcript line since the last clear
+    QStringList quiet;      // the transcript lines that came without any notice
+    QStringList arrived;    // the chat lines from others that were noticed
     QString hostLabel;
     bool kickVisible = false;
     int rosterSelectionClears = 0;
@@ -49,6 +51,12 @@ public:
     QString hostAddress() const override { return address; }
     void appendStatus(const ShownText& entry) override { status.append(entry.text()); }
     void appendTranscript(const ShownText& line) override { transcript.append(line.text()); }
+    void appendQuietly(const ShownText& line) override
+    {
+        transcript.append(line.text());
+        quiet.append(line.text());
+    }
+    void chatLineArrived(const QString& line) override { arrived.append(line); }
     void clearTranscript() override { transcript.clear(); }
     void setHostLabel(const QString& text) override { hostLabel = text; }
     void setKickVisible(bool visible) override { kickVisible = visible; }

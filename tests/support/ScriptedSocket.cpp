@@ -75,10 +75,10 @@ void ScriptedSocket::loseConnection(const QString& reason)
     emit CloseEvent();
 }
 
-void ScriptedSocket::failAttempt(const QString& reason)
+void ScriptedSocket::failAttempt(const QString& reason, bool roomRefused)
 {
     state = sckError;
-    setLastError(reason);
+    setLastError(reason, roomRefused);
     emit ConnectFailed();
 }
 

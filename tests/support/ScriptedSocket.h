@@ -66,8 +66,10 @@ public:
     void peerCloses();
     // The established connection is lost (the peer stopped answering), for the reason given.
     void loseConnection(const QString& reason = QStringLiteral("Connection timed out"));
-    // The pending attempt fails after Connect returned, for the reason given.
-    void failAttempt(const QString& reason = QStringLiteral("Connection refused"));
+    // The pending attempt fails after Connect returned, for the reason given;
+    // roomRefused: the room's own answer (its password) refused it.
+    void failAttempt(const QString& reason = QStringLiteral("Connection refused"),
+                     bool roomRefused = false);
     void peerTakes(); // the peer took everything unsent
 };
 

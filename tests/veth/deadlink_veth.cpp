@@ -6,7 +6,8 @@
 //                                   192.0.2.2 and keeps STATE_FILE up to date
 //                                   with their rosters and status panes
 //   deadlink_veth                   the test: Ann joins Zed, Bob joins Yan,
-//                                   then the pair's near end goes down
+//                                   then the pair's near end goes down,
+//                                   and after both sides gave up, up again
 // Ann's room stays quiet, so only the probes of a quiet connection can find
 // the loss; in Bob's room both sides have sent lines that can no longer be
 // acknowledged. Both programs refuse to run outside a namespace that holds
@@ -40,6 +41,9 @@ constexpr int kJoinWait = 20000;
 // A dead link is to be found within 35 s, quiet or busy; the bound leaves
 // room for a loaded machine.
 constexpr int kLossWait = 40000;
+// Once the link is back, a member that gave it up is back in its room within
+// 20 s, by itself.
+constexpr int kBackWait = 20000;
 constexpr roomtest::PortPlan kQuietPlan{20600, 20700};
 constexpr roomtest::PortPlan kBusyPlan{21600, 21700};
 const QString kHostAddress = QStringLiteral("192.0.2.2");
@@ -176,7 +180,7 @@ void TestDeadLinkVeth::deadLinkFoundOnBothSides()
     };
     const QString lost = QStringLiteral("Lost the connection to the host.");
     const auto memberIdle = [&lost](roomtest::RoomWindow& w) {
-        return w.lastStatus() == lost && w.rows().isEmpty() && w.hostLabel().isEmpty();
+        return w.lastStatus().startsWith(lost) && w.rows().isEmpty() && w.hostLabel().isEmpty();
     };
     const auto hostLetGo = [&stateFile](const QString& host, const QString& member) {
         const HostView v = hostView(stateFile, host);
@@ -211,6 +215,25 @@ void TestDeadLinkVeth::deadLinkFoundOnBothSides()
     QTRY_VERIFY2_WITH_TIMEOUT(allFound(), qPrintable(notFound()), kLossWait);
     for (const Side& s : sides)
         qInfo("%s: link given up %.1f s after it went down", s.what, double(s.foundAtMs) / 1000.0);
+    // Given up, the members try the host again by themselves.
+    QVERIFY(ann.lastStatus().startsWith(lost + QStringLiteral(" Trying again in ")));
+
+    QCOMPARE(QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"),
+                                                      kNearEnd, QStringLiteral("up")}),
+             0);
+    QElapsedTimer sinceUp;
+    sinceUp.start();
+    const QString back = QStringLiteral("Back in the room.");
+    const auto isBack = [&back](roomtest::RoomWindow& w, const QString& name) {
+        return w.status().contains(back) && w.rows().contains(name);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(isBack(ann, QStringLiteral("Ann")) && isBack(bob, QStringLiteral("Bob")),
+                             kBackWait);
+    qInfo("both members back in their rooms %.1f s after the link came back",
+          double(sinceUp.elapsed()) / 1000.0);
+    QCOMPARE(ann.hostLabel(), QStringLiteral("Zed"));
+    QTRY_COMPARE_WITH_TIMEOUT(hostView(stateFile, QStringLiteral("Yan")).rows.value(0),
+                              QStringLiteral("Bob"), kJoinWait);
 }
 
 int main(int argc, char* argv[])
