@@ -56,7 +56,10 @@ public:
         transcript.append(line.text());
         quiet.append(line.text());
     }
-    void chatLineArrived(const QString& line) override { arrived.append(line); }
+    void chatLineArrived(const QString& sender, const QString& text) override
+    {
+        arrived.append(sender.isEmpty() ? text : sender + QStringLiteral(": ") + text);
+    }
     void clearTranscript() override { transcript.clear(); }
     void setHostLabel(const QString& text) override { hostLabel = text; }
     void setKickVisible(bool visible) override { kickVisible = visible; }
