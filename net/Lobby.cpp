@@ -49,7 +49,7 @@ void Lobby::addListener(TcpSocketControl* listener)
 
 void Lobby::removeListener(TcpSocketControl* listener) { m_listeners.removeAll(listener); }
 
-void Lobby::take(QTcpSocket* socket)
+void Lobby::take(QTcpSocket* socket, TcpSocketControl* listener)
 {
     const QString address = plainAddress(socket->peerAddress()).toString();
     QList<Pen::Id> displaced;
@@ -58,7 +58,7 @@ void Lobby::take(QTcpSocket* socket)
         closeNow(old);
     socket->setParent(this);
     socket->setReadBufferSize(kReadBufferBytes);
-    m_sockets.insert(id, {socket, false});
+    m_sockets.insert(id, {socket, listener, false});
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { step(id); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id] { onFailed(id); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { onFailed(id); });
@@ -154,6 +154,7 @@ void Lobby::onFailed(Pen::Id id)
 
 void Lobby::admit(Pen::Id id)
 {
+    TcpSocketControl* dialled = m_sockets.value(id).dialled;
     pen.leave(id);
     QTcpSocket* socket = release(id);
     schedule();
@@ -162,8 +163,17 @@ void Lobby::admit(Pen::Id id)
         socket->deleteLater();
         return;
     }
+    // The slot of the port it dialled, as a member expects, while that one
+    // still listens; else the lowest that does.
+    TcpSocketControl* to = dialled;
+    if (!m_listeners.contains(to)) {
+        to = *std::min_element(m_listeners.cbegin(), m_listeners.cend(),
+                               [](const TcpSocketControl* a, const TcpSocketControl* b) {
+                                   return a->LocalPort < b->LocalPort;
+                               });
+    }
     socket->setParent(nullptr);
-    m_listeners.constFirst()->offer(socket);
+    to->offer(socket);
 }
 
 QTcpSocket* Lobby::release(Pen::Id id)

@@ -42,7 +42,7 @@ public:
     Pen pen;
 
     // A listening slot took this connection from its server.
-    void take(QTcpSocket* socket);
+    void take(QTcpSocket* socket, TcpSocketControl* listener);
     // Listening slots, to which a connection goes once it is a member.
     void addListener(TcpSocketControl* listener);
     void removeListener(TcpSocketControl* listener);
@@ -57,6 +57,7 @@ signals:
 private:
     struct Waiting {
         QTcpSocket* socket = nullptr;
+        TcpSocketControl* dialled = nullptr; // the slot whose port it came in on
         bool keyGiven = false;
     };
     void step(Pen::Id id);

@@ -149,6 +149,9 @@ bool TcpSocketControl::Listen()
         return false;
     }
     QTcpServer* server = privateHost(roomKey) ? new PrivateServer(this) : new QTcpServer(this);
+    // Connections are taken into the pen as fast as they come; a burst of
+    // them should not overflow the system's queue of those not yet taken.
+    server->setListenBacklogSize(Pen::kTotal);
     if (!server->listen(QHostAddress::Any, quint16(LocalPort))) {
         setLastError(server->errorString());
         delete server;
@@ -176,7 +179,7 @@ void TcpSocketControl::onNewConnection()
             incoming->deleteLater();
             continue;
         }
-        lobbyOf()->take(incoming);
+        lobbyOf()->take(incoming, this);
     }
 }
 
