@@ -51,6 +51,7 @@ void Lobby::removeListener(TcpSocketControl* listener) { m_listeners.removeAll(l
 
 void Lobby::take(QTcpSocket* socket, TcpSocketControl* listener)
 {
+    ++m_taken;
     const QString address = plainAddress(socket->peerAddress()).toString();
     QList<Pen::Id> displaced;
     const Pen::Id id = pen.enter(address, &displaced);

@@ -49,6 +49,8 @@ public:
     // Hosting ended: whatever waits is closed.
     void clear();
     int waiting() const { return int(m_sockets.size()); }
+    // Connections taken into the pen since the window started.
+    quint64 taken() const { return m_taken; }
 
 signals:
     // One line for the status pane.
@@ -79,6 +81,7 @@ private:
     QHash<Pen::Id, Waiting> m_sockets;
     QList<TcpSocketControl*> m_listeners;
     QTimer m_timer;
+    quint64 m_taken = 0;
 };
 
 } // namespace tolvane
