@@ -181,7 +181,8 @@ QTcpSocket* Lobby::release(Pen::Id id)
 {
     QTcpSocket* socket = m_sockets.take(id).socket;
     socket->disconnect(this);
-    disconnect(roomKey, nullptr, socket, nullptr);
+    if (roomKey)
+        disconnect(roomKey, nullptr, socket, nullptr);
     return socket;
 }
 
