@@ -19,7 +19,9 @@ namespace tolvane {
 // socket until it listens, accepts or connects, so a room of 32767 slots costs
 // only the objects. With a room key that holds a password, every connection is
 // a QSslSocket that does the private room's handshake before it counts as
-// connected: the room sees the same events, only later.
+// connected: the room sees the same events, only later. A listening socket
+// puts what it takes in the pen (Lobby), which raises its ConnectionRequest
+// only once the connection is a member.
 class TcpSocketControl final : public SocketControl {
     Q_OBJECT
 public:
