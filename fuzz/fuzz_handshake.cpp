@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes, as what a peer sends, to a connection a private host
-// has just accepted: a real TcpSocketControl with a room key, listening on
-// loopback in this process, and a plain QTcpSocket that writes the input. What
-// is exercised is the host's own handling before and during the handshake: the
-// first-byte sniff, the "[Private Room]" answer, the key callback, the failure
-// count per address and the close; TLS itself is the library's.
+// has just taken into its pen: a real TcpSocketControl with a room key and a
+// pen, listening on loopback in this process, and a plain QTcpSocket that
+// writes the input. What is exercised is the host's own handling before and
+// during the handshake: the first-byte sniff, the "[Private Room]" answer, the
+// key callback, the failure count per address, the pen's limit and the close;
+// TLS itself is the library's.
 //
 // Input layout:
 //   byte 0    bits 0 and 3 both set: the peer keeps its side open after its
-//                    bytes, so the host ends the connection on its handshake
+//                    bytes, so the host ends the connection on the pen's
 //                    limit (shortened to a few ms); otherwise the peer
 //                    half-closes at once. (One input in four waits the limit:
 //                    the others run several times faster.)
@@ -16,10 +17,10 @@
 //                    with the last ones (otherwise a minute passes first)
 //   the rest  the bytes the peer sends
 //
-// Checked besides the sanitizers: a connection is heard exactly when the room
-// key does not refuse its address (five failed handshakes within the minute);
-// it never counts as connected and hands the room no data (nobody here knows
-// the key); a peer whose first
+// Checked besides the sanitizers: a connection is taken into the pen exactly
+// when the room key does not refuse its address (five wrong keys within the
+// minute); it never leaves the pen for a slot, so the room gets no connection
+// request and no data (nobody here knows the key); a peer whose first
 // byte does not open a TLS record is told "[Private Room]" CR LF and nothing
 // else; one that does is never told it; an address is named in the status
 // at most once a minute.
@@ -27,9 +28,11 @@
 // At start-up the harness makes a real member join a private host through a
 // relay that notes what the member sends, and writes its first flight (the
 // ClientHello) and both flights (with the key exchange) into the first corpus
-// folder as seeds, beside a plain line.
+// folder as seeds, beside a plain line. That member has its key derived
+// before it dials, so its one connection carries both flights.
 
 #include "bench/Measure.h"
+#include "net/Lobby.h"
 #include "net/RoomKey.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/Tags.h"
@@ -75,10 +78,11 @@ constexpr int kBoundMs = 2000;
     std::abort();
 }
 
-// The host: the room key, a listening control and the slot that takes each
-// connection, as a hosting room's sockets do.
+// The host: the room key, the pen, a listening control and the slot that
+// takes each connection that leaves the pen, as a hosting room's sockets do.
 struct Host {
     RoomKey key;
+    Lobby lobby;
     TcpSocketControl listener;
     TcpSocketControl slot;
     qint64 now = 0; // the failure count's clock, ms
@@ -92,7 +96,9 @@ struct Host {
     {
         key.setClock([this] { return now; });
         key.setPassword(kPassword);
+        lobby.roomKey = &key;
         listener.roomKey = &key;
+        listener.lobby = &lobby;
         slot.roomKey = &key;
         QObject::connect(&key, &RoomKey::notice, [this](const QString&) {
             if (lastNoticeAt >= 0 && now - lastNoticeAt < RoomKey::kFailureWindowMs)
@@ -166,6 +172,8 @@ void captureMemberFlights(Host& host)
 
     RoomKey memberKey;
     memberKey.setPassword(kPassword);
+    memberKey.deriveMemberKey(host.key.hint());
+    waitUntil([&] { return !memberKey.memberKey(host.key.hint()).isEmpty(); }, 60000);
     TcpSocketControl member;
     member.roomKey = &memberKey;
     member.RemotePort = relay.serverPort();
@@ -236,11 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool split = control & 2;
     if (!(control & 4))
         host.now += RoomKey::kFailureWindowMs;
-    host.slot.handshakeTimeout = keepOpen ? kShortHandshake : RoomKey::kHandshakeTimeout;
+    host.lobby.pen.setLimit(keepOpen ? kShortHandshake : Pen::kLimit);
 
     const bool refused = host.key.refuses(QHostAddress(QHostAddress::LocalHost));
     const int acceptedBefore = host.accepted;
-    const int closesBefore = host.closes;
+    const quint64 takenBefore = host.lobby.taken();
     host.connected = false;
     host.dataArrivals = 0;
 
@@ -250,17 +258,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     peer.connectToHost(QHostAddress::LocalHost, host.port());
     if (!peer.waitForConnected(kBoundMs))
         fail("the host's listener did not take the connection");
-    const auto accepted = [&] { return host.accepted > acceptedBefore; };
+    const auto taken = [&] { return host.lobby.taken() > takenBefore; };
     const auto hostDone = [&] {
-        return host.closes > closesBefore || host.connected
+        return host.accepted > acceptedBefore || host.lobby.waiting() == 0
             || peer.state() == QAbstractSocket::UnconnectedState;
     };
-    // Wait for the host's side first, so the bytes meet the slot, not the
+    // Wait for the host's side first, so the bytes meet the pen, not the
     // listener (or the refusal of an address that failed too often).
-    waitUntil([&] { return accepted() || peer.state() == QAbstractSocket::UnconnectedState; }, kBoundMs);
-    if (accepted() == refused)
+    waitUntil([&] { return taken() || peer.state() == QAbstractSocket::UnconnectedState; }, kBoundMs);
+    if (taken() == refused)
         fail(refused ? "heard an address past its failures for the minute" : "refused an address in good standing");
-    if (accepted()) {
+    if (taken()) {
         if (split && !bytes.isEmpty()) {
             peer.write(bytes.left(1));
             peer.flush();
@@ -275,8 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!waitUntil(hostDone, kBoundMs))
             fail("the host neither answered nor closed in time");
     }
-    if (host.connected)
-        fail("a connection without the key counted as connected");
+    if (host.accepted > acceptedBefore || host.connected)
+        fail("a connection without the key left the pen for a slot");
     if (host.dataArrivals > 0 || !host.slot.GetData().isEmpty())
         fail("the room was handed data before the handshake was done");
 
@@ -284,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     waitUntil([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, kBoundMs);
     answer += peer.readAll();
     const QByteArray privateRoom = makeLine(TagId::PrivateRoom).toLatin1() + "\r\n";
-    if (accepted() && !bytes.isEmpty() && bytes[0] != 0x16 && answer != privateRoom)
+    if (taken() && !bytes.isEmpty() && bytes[0] != 0x16 && answer != privateRoom)
         fail("a peer without TLS was not told \"[Private Room]\" alone");
     if (!bytes.isEmpty() && bytes[0] == 0x16 && answer.contains(privateRoom))
         fail("a peer that opened with TLS was told \"[Private Room]\"");
@@ -294,7 +302,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The host's socket from this input goes before the next input, on the
     // peer's reset rather than after its linger: what an input allocates is
     // freed by its end, so libFuzzer's leak check stays quiet (and cheap).
-    const auto hostSockets = [&] { return host.slot.findChildren<QTcpSocket*>().size(); };
+    const auto hostSockets = [&] {
+        return host.slot.findChildren<QTcpSocket*>().size() + host.lobby.findChildren<QTcpSocket*>().size();
+    };
     if (!waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return hostSockets() == 0;

@@ -5,6 +5,7 @@ namespace tolvane {
 Connections::Connections(Factory factory, QObject* parent)
     : QObject(parent), m_factory(std::move(factory))
 {
+    lobby.roomKey = &roomKey;
     m_member = make();
     connect(m_member, &SocketControl::DataArrival, this, &Connections::memberDataArrival);
     connect(m_member, &SocketControl::CloseEvent, this, &Connections::memberClosed);
@@ -12,6 +13,20 @@ Connections::Connections(Factory factory, QObject* parent)
     connect(m_member, &SocketControl::ConnectFailed, this, &Connections::memberConnectFailed);
     connect(m_member, &SocketControl::BytesTaken, this, &Connections::anyBytesTaken);
     m_slots.resize(1, nullptr);
+}
+
+Connections::~Connections()
+{
+    // The sockets go before the pen and the key they point to, telling
+    // nobody of their closing.
+    disconnect();
+    for (SocketControl* socket : m_slots) {
+        if (socket)
+            socket->disconnect();
+        delete socket;
+    }
+    m_member->disconnect();
+    delete m_member;
 }
 
 SocketControl& Connections::sckConnection(int i)
@@ -37,6 +52,7 @@ SocketControl* Connections::make()
 {
     SocketControl* socket = m_factory(this);
     socket->roomKey = &roomKey;
+    socket->lobby = &lobby;
     return socket;
 }
 

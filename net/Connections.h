@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/Lobby.h"
 #include "net/RoomKey.h"
 #include "net/SocketControl.h"
 #include "protocol/OutgoingQueue.h"
@@ -20,9 +21,12 @@ public:
     using Factory = std::function<SocketControl*(QObject* parent)>;
 
     explicit Connections(Factory factory, QObject* parent = nullptr);
+    ~Connections() override;
 
     // Shared by every socket: a password makes the connections private.
     RoomKey roomKey;
+    // Shared by the listening slots: where connections wait until they are members.
+    Lobby lobby;
 
     SocketControl& sckConnect() { return *m_member; }
     const SocketControl& sckConnect() const { return *m_member; }

@@ -182,6 +182,10 @@ void Joining::onConnectFailed()
     // Connect. A name that gave none leaves nothing to dial.
     const QString address = m.RemoteHostIP;
     bool goesOn = false;
+    // A wrong password is not kept: the next Connect to a private room asks
+    // for it again, and Port Settings shows no stale one.
+    if (m.passwordRefused())
+        r.net.roomKey.setPassword(QString());
     // The room's own answer (its password) is the same on every port pair.
     if (address.isEmpty() || m.roomRefused())
         giveUp(reason, m.roomRefused());

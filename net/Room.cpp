@@ -46,6 +46,8 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
             [this] { m_joining->onConnectFailed(); });
 
     connect(&net.roomKey, &RoomKey::notice, this, [this](const QString& line) { appendStatus(line); });
+    connect(&net.lobby, &Lobby::notice, this, [this](const QString& line) { appendStatus(line); });
+    net.lobby.openGreeting = [this] { return (makeLine(TagId::Host, view.ownName()) + QStringLiteral("\r\n")).toUtf8(); };
     answerer.isPrivate = [this] { return net.roomKey.isHostingPrivately(); };
 
     m_openTimer.setInterval(1000);
@@ -108,6 +110,7 @@ void Room::MakeListen()
 void Room::ClearStuff()
 {
     answerer.stop();
+    net.lobby.clear();
     net.roomKey.stopHosting();
     queue.clear();
     view.setKickVisible(false);

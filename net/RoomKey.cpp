@@ -43,12 +43,22 @@ RoomKey::RoomKey(QObject* parent) : QObject(parent)
         if (!m_hostKey.isEmpty())
             emit keyReady();
     });
+    connect(&m_memberDerivation, &QFutureWatcherBase::finished, this, [this] {
+        // A cancelled derivation, or one a newer request took over, is dropped.
+        if (m_derivingHint.isEmpty() || !m_memberDerivation.isFinished())
+            return;
+        m_memberKey = m_memberDerivation.result();
+        m_memberHint = m_derivingHint;
+        m_derivingHint.clear();
+        emit memberKeyReady();
+    });
 }
 
 RoomKey::~RoomKey()
 {
     // The worker reads nothing of ours, but its result has nowhere to go.
     m_derivation.waitForFinished();
+    m_memberDerivation.waitForFinished();
 }
 
 QByteArray RoomKey::derive(const QString& password, const QByteArray& salt)
@@ -84,15 +94,29 @@ void RoomKey::setPassword(const QString& password)
     m_password = password;
     m_memberHint.clear();
     m_memberKey.clear();
+    cancelMemberKey();
 }
 
-QByteArray RoomKey::memberKey(const QByteArray& hint)
+QByteArray RoomKey::memberKey(const QByteArray& hint) const
 {
-    if (m_memberKey.isEmpty() || hint != m_memberHint) {
-        m_memberKey = derive(m_password, hint);
-        m_memberHint = hint;
-    }
-    return m_memberKey;
+    return hint == m_memberHint ? m_memberKey : QByteArray();
+}
+
+void RoomKey::deriveMemberKey(const QByteArray& hint)
+{
+    if (m_derivingHint == hint)
+        return;
+    // A deep copy: TLS hands the hint over in its own buffer, which does not
+    // outlive the handshake, let alone the worker.
+    m_derivingHint = QByteArray(hint.constData(), hint.size());
+    m_memberDerivation.setFuture(QtConcurrent::run(&RoomKey::derive, m_password, m_derivingHint));
+}
+
+void RoomKey::cancelMemberKey()
+{
+    // scrypt cannot be stopped halfway; the worker finishes on its own and
+    // its result goes nowhere.
+    m_derivingHint.clear();
 }
 
 void RoomKey::startHosting()
@@ -128,7 +152,7 @@ bool RoomKey::refuses(const QHostAddress& peer)
     return int(it->times.size()) >= kMaxFailures;
 }
 
-void RoomKey::handshakeFailed(const QHostAddress& peer, bool passwordGiven)
+void RoomKey::handshakeFailed(const QHostAddress& peer)
 {
     const qint64 at = now();
     if (m_failures.size() >= kSweepAt) {
@@ -142,7 +166,7 @@ void RoomKey::handshakeFailed(const QHostAddress& peer, bool passwordGiven)
     Failures& f = m_failures[address];
     forgetOld(f, at);
     f.times.push_back(at);
-    if (!passwordGiven || (f.toldAt >= 0 && at - f.toldAt < kFailureWindowMs))
+    if (f.toldAt >= 0 && at - f.toldAt < kFailureWindowMs)
         return;
     f.toldAt = at;
     //: Status line on the host; %1 is the other computer's address.

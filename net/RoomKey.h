@@ -49,9 +49,16 @@ public:
     const QString& password() const { return m_password; }
     bool isPrivate() const { return !m_password.isEmpty(); }
 
-    // Member side: the key for the hint a host sent. The last one is kept, so
-    // a Connect that moves on to the next port pair derives it only once.
-    QByteArray memberKey(const QByteArray& hint);
+    // Member side: the key for the hint a host sent, once derived; empty
+    // before. The last one is kept, so a Connect that moves on to the next
+    // port pair, or comes back to the same room, derives it only once.
+    QByteArray memberKey(const QByteArray& hint) const;
+    // Derives the key for hint on a worker thread, so the window goes on
+    // answering; memberKeyReady follows unless cancelled first.
+    void deriveMemberKey(const QByteArray& hint);
+    // The derivation under way is not wanted any more: its result is dropped.
+    void cancelMemberKey();
+    bool derivingMemberKey() const { return !m_derivingHint.isEmpty(); }
 
     // Host side: a new hint, and the key derived from it on a worker thread;
     // keyReady follows. Connections that arrive before then wait for it.
@@ -64,15 +71,17 @@ public:
 
     // Failed handshakes, counted per address.
     bool refuses(const QHostAddress& peer);
-    // A handshake from peer failed; passwordGiven when the peer got as far as
-    // presenting a key. Tells the room at most once a minute per address.
-    void handshakeFailed(const QHostAddress& peer, bool passwordGiven);
+    // A handshake from peer failed on the key it presented: a guess. Tells
+    // the room at most once a minute per address. A peer that left before
+    // presenting one guessed nothing and is not counted.
+    void handshakeFailed(const QHostAddress& peer);
 
     // For tests: the clock the minute is measured on.
     void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
 
 signals:
     void keyReady();
+    void memberKeyReady();
     // One line for the status pane.
     void notice(const QString& line);
 
@@ -90,6 +99,8 @@ private:
     QFutureWatcher<QByteArray> m_derivation;
     QByteArray m_memberHint;
     QByteArray m_memberKey;
+    QFutureWatcher<QByteArray> m_memberDerivation;
+    QByteArray m_derivingHint; // the hint m_memberDerivation is for, while wanted
     QHash<QString, Failures> m_failures;
     QElapsedTimer m_clock;
     std::function<qint64()> m_now;

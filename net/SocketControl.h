@@ -6,6 +6,7 @@
 
 namespace tolvane {
 
+class Lobby;
 class RoomKey;
 
 // The socket contract the room is written against. One object is one TCP
@@ -37,6 +38,9 @@ public:
     // The window's room key, which makes its connections private while it
     // holds a password; null or without one, they are plain TCP.
     RoomKey* roomKey = nullptr;
+    // The window's pen, where the connections a listening socket takes wait
+    // until they are members; null, a listening socket keeps one of its own.
+    Lobby* lobby = nullptr;
 
     // Any state to closed. Raises no CloseEvent; harmless on a closed socket.
     virtual void Close() = 0;
@@ -66,6 +70,8 @@ public:
     // The last failure was the room's own answer (its password, or its being
     // open): another port pair of the same room would answer the same.
     bool roomRefused() const { return m_roomRefused; }
+    // The last failure was a private room's refusal of the password given.
+    bool passwordRefused() const { return m_passwordRefused; }
 
 signals:
     void ConnectionRequest(qintptr requestId);
@@ -88,15 +94,17 @@ signals:
     void BytesTaken();
 
 protected:
-    void setLastError(const QString& error, bool roomRefused = false)
+    void setLastError(const QString& error, bool roomRefused = false, bool passwordRefused = false)
     {
         m_lastError = error;
-        m_roomRefused = roomRefused;
+        m_roomRefused = roomRefused || passwordRefused;
+        m_passwordRefused = passwordRefused;
     }
 
 private:
     QString m_lastError;
     bool m_roomRefused = false;
+    bool m_passwordRefused = false;
 };
 
 } // namespace tolvane

@@ -1,7 +1,7 @@
 #include "net/TcpSocketControl.h"
 
+#include "net/Lobby.h"
 #include "net/RoomKey.h"
-#include "protocol/Tags.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -62,9 +62,6 @@ protected:
     }
 };
 
-// The first byte of every TLS record that opens a handshake.
-constexpr char kHandshakeRecord = 0x16;
-
 // "::ffff:192.0.2.7", as a dual-stack listener reports an IPv4 peer, is "192.0.2.7".
 QHostAddress plainAddress(const QHostAddress& address)
 {
@@ -111,6 +108,8 @@ TcpSocketControl::~TcpSocketControl()
 {
     closeSpare();
     dropResetWatch();
+    if (lobby)
+        lobby->removeListener(this);
     if (m_socket)
         m_socket->abort();
 }
@@ -147,6 +146,16 @@ void TcpSocketControl::salvage()
     closeSpare();
 }
 
+Lobby* TcpSocketControl::lobbyOf()
+{
+    if (lobby)
+        return lobby;
+    if (!m_ownLobby)
+        m_ownLobby = new Lobby(this);
+    m_ownLobby->roomKey = roomKey;
+    return m_ownLobby;
+}
+
 void TcpSocketControl::Close()
 {
     if (m_server) {
@@ -154,7 +163,11 @@ void TcpSocketControl::Close()
         m_server->close();
         m_server->deleteLater();
         m_server = nullptr;
+        lobbyOf()->removeListener(this);
     }
+    if (m_awaitingKey && roomKey)
+        roomKey->cancelMemberKey();
+    m_awaitingKey = false;
     releaseSocket();
     m_state = sckClosed;
     m_lost = false;
@@ -185,6 +198,9 @@ bool TcpSocketControl::Listen()
         return false;
     }
     QTcpServer* server = privateHost(roomKey) ? new PrivateServer(this) : new QTcpServer(this);
+    // Connections are taken into the pen as fast as they come; a burst of
+    // them should not overflow the system's queue of those not yet taken.
+    server->setListenBacklogSize(Pen::kTotal);
     if (!server->listen(QHostAddress::Any, quint16(LocalPort))) {
         setLastError(server->errorString());
         delete server;
@@ -193,13 +209,14 @@ bool TcpSocketControl::Listen()
     connect(server, &QTcpServer::newConnection, this, &TcpSocketControl::onNewConnection);
     m_server = server;
     m_state = sckListening;
+    lobbyOf()->addListener(this);
     return true;
 }
 
 void TcpSocketControl::onNewConnection()
 {
-    // The handler normally closes this very server and accepts the request;
-    // whatever it leaves unaccepted is refused.
+    // Every connection waits in the pen until it is a member; the pen hands
+    // it to a listening socket then.
     while (m_server && m_state == sckListening) {
         QTcpSocket* incoming = m_server->nextPendingConnection();
         if (!incoming)
@@ -211,13 +228,18 @@ void TcpSocketControl::onNewConnection()
             incoming->deleteLater();
             continue;
         }
-        const qintptr id = nextRequestId();
-        pendingRequests().insert(id, incoming);
-        emit ConnectionRequest(id);
-        if (QTcpSocket* left = pendingRequests().take(id)) {
-            left->abort();
-            left->deleteLater();
-        }
+        lobbyOf()->take(incoming, this);
+    }
+}
+
+void TcpSocketControl::offer(QTcpSocket* socket)
+{
+    const qintptr id = nextRequestId();
+    pendingRequests().insert(id, socket);
+    emit ConnectionRequest(id);
+    if (QTcpSocket* left = pendingRequests().take(id)) {
+        left->abort();
+        left->deleteLater();
     }
 }
 
@@ -230,21 +252,7 @@ void TcpSocketControl::Accept(qintptr requestId)
     adopt(incoming);
     watchLink();
     m_accepted = true;
-    if (QSslSocket* tls = m_tls; tls && privateHost(roomKey)) {
-        m_state = sckConnecting;
-        m_handshaking = true;
-        const quint64 handshake = ++m_handshake;
-        QTimer::singleShot(handshakeTimeout, tls, [this, handshake] {
-            if (m_handshaking && handshake == m_handshake)
-                handshakeFailed(tr("The handshake was not done in time."), false);
-        });
-        connect(roomKey, &RoomKey::keyReady, tls, [this] { hostHandshakeStep(); });
-        // The first byte may be here already.
-        QMetaObject::invokeMethod(tls, [this] { hostHandshakeStep(); }, Qt::QueuedConnection);
-        if (incoming->state() != QAbstractSocket::ConnectedState)
-            QMetaObject::invokeMethod(this, &TcpSocketControl::onPeerClosed, Qt::QueuedConnection);
-        return;
-    }
+    // In a private room the pen handed it on with its handshake done.
     m_state = sckConnected;
     emit Connected();
     // A peer may have sent data or even left before it was accepted.
@@ -281,14 +289,19 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     connect(socket, &QTcpSocket::readyRead, this, [this] {
         if (!m_handshaking)
             emit DataArrival();
-        else if (m_accepted)
-            hostHandshakeStep();
     });
     connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, socket](QAbstractSocket::SocketError error) {
                 if (m_handshaking && m_socket == socket) {
                     const bool badHandshake = error == QAbstractSocket::SslHandshakeFailedError;
+                    if (m_awaitingKey) {
+                        // Ended on purpose at the hint: the key is on its way.
+                        m_handshaking = false;
+                        m_socket->abort();
+                        releaseSocket();
+                        return;
+                    }
                     if (m_keyGiven)
                         handshakeFailed(tr("The room password does not match."), true);
                     else if (badHandshake && !m_accepted)
@@ -330,49 +343,45 @@ void TcpSocketControl::onTaken(qint64 bytes)
     emit BytesTaken();
 }
 
-void TcpSocketControl::hostHandshakeStep()
-{
-    QSslSocket* tls = m_tls;
-    if (!m_handshaking || !m_accepted || !tls || tls->mode() != QSslSocket::UnencryptedMode)
-        return;
-    char first = 0;
-    if (tls->peek(&first, 1) != 1)
-        return;
-    if (first != kHandshakeRecord) {
-        // A copy without the password (or an older one): one plain line
-        // tells it, and nothing of the room goes out. What it sent is read
-        // first, so that the close is not a reset that loses the line.
-        tls->readAll();
-        tls->write(makeLine(TagId::PrivateRoom).toLatin1() + "\r\n");
-        m_handshaking = false;
-        releaseSocket();
-        m_state = sckClosing;
-        emit CloseEvent();
-        return;
-    }
-    if (!roomKey->hostKeyReady())
-        return; // keyReady comes back here
-    QSslConfiguration conf = RoomKey::tlsConfiguration();
-    conf.setPreSharedKeyIdentityHint(roomKey->hint());
-    tls->setSslConfiguration(conf);
-    tls->startServerEncryption();
-}
-
 void TcpSocketControl::onKeyWanted(QSslPreSharedKeyAuthenticator* authenticator)
 {
-    if (!roomKey || !m_handshaking)
+    if (!roomKey || !m_handshaking || m_accepted)
         return;
-    if (m_accepted) {
-        // Every member presents the same identity; any other gets no key and
-        // so cannot finish the handshake.
-        m_keyGiven = true;
-        if (authenticator->identity() == QByteArrayView(RoomKey::kIdentity.data(), RoomKey::kIdentity.size()))
-            authenticator->setPreSharedKey(roomKey->hostKey());
+    const QByteArray hint = authenticator->identityHint();
+    const QByteArray key = roomKey->memberKey(hint);
+    if (key.isEmpty()) {
+        // scrypt takes a few hundred milliseconds: it runs on a worker thread
+        // while this handshake ends without a key, and the room is dialled
+        // again once the key is ready. Only once per attempt: a host whose
+        // hint changes on every connection is not followed further.
+        if (m_redialled) {
+            m_keyGiven = true; // fails as a mismatch
+            return;
+        }
+        m_awaitingKey = true;
+        const quint64 attempt = m_attempt;
+        connect(roomKey, &RoomKey::memberKeyReady, this, [this, attempt] { redial(attempt); },
+                Qt::SingleShotConnection);
+        roomKey->deriveMemberKey(hint);
         return;
     }
     authenticator->setIdentity(QByteArray(RoomKey::kIdentity.data(), RoomKey::kIdentity.size()));
-    authenticator->setPreSharedKey(roomKey->memberKey(authenticator->identityHint()));
+    authenticator->setPreSharedKey(key);
     m_keyGiven = true;
+}
+
+void TcpSocketControl::redial(quint64 attempt)
+{
+    if (!m_awaitingKey || attempt != m_attempt || m_state != sckConnecting)
+        return;
+    m_awaitingKey = false;
+    m_redialled = true;
+    releaseSocket();
+    if (!openSocket(attempt)) {
+        failAttempt(attempt, lastError());
+        return;
+    }
+    dialAddress(RemoteHostIP, attempt);
 }
 
 void TcpSocketControl::onEncrypted()
@@ -395,22 +404,11 @@ void TcpSocketControl::handshakeFailed(const QString& reason, bool roomRefused)
     if (!m_handshaking)
         return;
     m_handshaking = false;
-    if (m_accepted) {
-        QSslSocket* tls = m_tls;
-        // Counted once TLS began; a copy that connected and left said nothing.
-        if (roomKey && tls && tls->mode() != QSslSocket::UnencryptedMode)
-            roomKey->handshakeFailed(plainAddress(tls->peerAddress()), m_keyGiven);
-        m_socket->abort();
-        releaseSocket();
-        setLastError(reason);
-        m_state = sckClosing;
-        emit CloseEvent();
-        return;
-    }
     const quint64 attempt = m_attempt;
+    const bool passwordRefused = m_keyGiven && roomRefused;
     m_socket->abort();
     releaseSocket();
-    setLastError(reason, roomRefused);
+    setLastError(reason, roomRefused, passwordRefused);
     m_state = sckError;
     QTimer::singleShot(0, this, [this, attempt] {
         if (attempt == m_attempt && m_state == sckError)
@@ -420,6 +418,11 @@ void TcpSocketControl::handshakeFailed(const QString& reason, bool roomRefused)
 
 void TcpSocketControl::onPeerClosed()
 {
+    if (m_awaitingKey) {
+        m_handshaking = false;
+        releaseSocket();
+        return;
+    }
     if (m_handshaking) {
         handshakeFailed(m_keyGiven ? tr("The room password does not match.")
                                    : tr("The host closed the connection during the handshake."),
@@ -516,20 +519,8 @@ bool TcpSocketControl::wasReset() const
 #endif
 }
 
-bool TcpSocketControl::Connect(const QString& host)
+bool TcpSocketControl::openSocket(quint64 attempt)
 {
-    if (m_state != sckClosed)
-        Close();
-    // Any other text goes to the resolver, which knows best what it can find
-    // (names with underscores, mDNS names, IPv6 literals); its answer is the reason.
-    if (host.isEmpty()) {
-        setLastError(tr("No host address was given."));
-        return false;
-    }
-    if (!validPort(LocalPort) || !validPort(RemotePort)) {
-        setLastError(tr("The port is outside 0 to 65535."));
-        return false;
-    }
     const bool tls = roomKey && roomKey->isPrivate();
     QTcpSocket* socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
     // Address reuse lets a member rejoin from the same local port while its
@@ -540,7 +531,6 @@ bool TcpSocketControl::Connect(const QString& host)
         delete socket;
         return false;
     }
-    const quint64 attempt = ++m_attempt;
     adopt(socket);
     connect(socket, &QTcpSocket::connected, this, [this, socket, attempt] {
         if (m_state != sckConnecting || attempt != m_attempt)
@@ -574,6 +564,28 @@ bool TcpSocketControl::Connect(const QString& host)
         failAttempt(attempt, tr("The host did not answer within %1 s.")
                                  .arg(double(connectTimeout.count()) / 1000.0));
     });
+    return true;
+}
+
+bool TcpSocketControl::Connect(const QString& host)
+{
+    if (m_state != sckClosed)
+        Close();
+    // Any other text goes to the resolver, which knows best what it can find
+    // (names with underscores, mDNS names, IPv6 literals); its answer is the reason.
+    if (host.isEmpty()) {
+        setLastError(tr("No host address was given."));
+        return false;
+    }
+    if (!validPort(LocalPort) || !validPort(RemotePort)) {
+        setLastError(tr("The port is outside 0 to 65535."));
+        return false;
+    }
+    const quint64 attempt = ++m_attempt;
+    m_redialled = false;
+    if (!openSocket(attempt))
+        return false;
+    QTcpSocket* socket = m_socket;
 
     if (QHostAddress literal; literal.setAddress(host)) {
         RemoteHostIP = literal.toString();

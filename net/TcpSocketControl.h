@@ -19,7 +19,9 @@ namespace tolvane {
 // socket until it listens, accepts or connects, so a room of 32767 slots costs
 // only the objects. With a room key that holds a password, every connection is
 // a QSslSocket that does the private room's handshake before it counts as
-// connected: the room sees the same events, only later.
+// connected: the room sees the same events, only later. A listening socket
+// puts what it takes in the pen (Lobby), which raises its ConnectionRequest
+// only once the connection is a member.
 class TcpSocketControl final : public SocketControl {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
     qint64 stalledMs() const override;
     qint64 takenBytes() const override { return m_taken; }
 
+    // A connection that waited in the pen and is a member now: raised as this
+    // listening socket's ConnectionRequest (closed if nobody accepts it).
+    void offer(QTcpSocket* socket);
+
     // At most this much received is held in the socket: a room that does not
     // read a peer for a while leaves the rest to TCP, which makes it wait.
     static constexpr qint64 kReadBufferBytes = 64 * 1024;
@@ -50,7 +56,8 @@ public:
     Lookup lookup;
     // A pending Connect that has not reached the peer by then has failed.
     std::chrono::milliseconds connectTimeout{10000};
-    // A private connection whose handshake is not done by then has failed.
+    // A member's private connection whose handshake is not done by then has
+    // failed (a host's waits in the pen, under the pen's limit).
     std::chrono::milliseconds handshakeTimeout{RoomKey::kHandshakeTimeout};
 
     // A peer that sends nothing at all (its machine asleep, or gone from the
@@ -67,7 +74,14 @@ public:
     static constexpr std::chrono::milliseconds kUnackedTimeout{33000};
 
 private:
+    // A new socket bound to LocalPort for the attempt, watched; false, with
+    // lastError(), when the bind is refused.
+    bool openSocket(quint64 attempt);
     void dialAddress(const QString& address, quint64 attempt);
+    // The member's key for the room's hint is ready: the same address is
+    // dialled again, now with it.
+    void redial(quint64 attempt);
+    Lobby* lobbyOf();
     void failAttempt(quint64 attempt, const QString& reason);
     void adopt(QTcpSocket* socket);
     void onNewConnection();
@@ -81,13 +95,10 @@ private:
     void dropResetWatch();
     bool wasReset() const;
     void releaseSocket();
-    // The host's side of a private connection: wait for the first byte and the
-    // key, then the handshake; a peer that does not speak TLS is told so.
-    void hostHandshakeStep();
     void onEncrypted();
     void onKeyWanted(QSslPreSharedKeyAuthenticator* authenticator);
-    // A private connection failed before it was made; a member's attempt
-    // fails with the reason, a host's connection closes.
+    // A member's private connection failed before it was made: the attempt
+    // fails with the reason.
     void handshakeFailed(const QString& reason, bool roomRefused);
     void onTaken(qint64 bytes);
     // What the peer sent before the connection failed, taken before Qt drops
@@ -115,6 +126,11 @@ private:
     bool m_accepted = false; // the connection came through Accept: the host's side
     bool m_keyGiven = false; // the handshake got as far as the key
     quint64 m_handshake = 0; // tells a late timeout from one of an earlier handshake
+    // The handshake stopped at the room's hint while the key is derived off
+    // this thread; State() stays sckConnecting.
+    bool m_awaitingKey = false;
+    bool m_redialled = false; // this attempt has dialled again once with a key
+    Lobby* m_ownLobby = nullptr; // when the window gave none
 };
 
 } // namespace tolvane

@@ -10,6 +10,7 @@
 #include "net/Connections.h"
 #include "net/Hosting.h"
 #include "net/Joining.h"
+#include "net/Lobby.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/BoardPicture.h"
 #include "protocol/LineBuffer.h"
@@ -249,21 +250,27 @@ void tst_Hostile::connectAndDropOnHost()
     connect(&host.net, &Connections::slotConnectionRequest, this, [&] { ++requests; });
     connect(&host.net, &Connections::slotClosed, this, [&] { ++closes; });
     constexpr int kCycles = 500;
+    const Lobby& lobby = host.net.lobby;
     for (int i = 0; i < kCycles; ++i) {
         // Some leave at once, some after announcing themselves, some halfway
-        // through a line.
+        // through a line; only those that announced themselves took a slot.
         const quint16 port = r.listeningPort();
         QVERIFY2(port != 0, qPrintable(QString::number(i)));
+        const int joins = (i + 2) / 3;
         QTcpSocket raw;
         raw.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(waitFor([&] { return requests == i + 1; }, 10000));
+        QVERIFY(waitFor([&] { return raw.state() == QAbstractSocket::ConnectedState; }, 10000));
         if (i % 3 == 1)
             raw.write("[Joined] Ghost " + QByteArray::number(i) + "\r\n");
         else if (i % 3 == 2)
             raw.write("[Message] Ghost: half a li");
         QVERIFY(waitFor([&] { return raw.bytesToWrite() == 0; }, 10000));
+        QVERIFY(waitFor([&] { return requests == joins && (i % 3 == 1 || lobby.waiting() > 0
+                                                          || raw.state() != QAbstractSocket::ConnectedState); },
+                        10000));
         raw.abort();
-        QVERIFY2(waitFor([&] { return closes == i + 1; }, 10000), qPrintable(QString::number(i)));
+        QVERIFY2(waitFor([&] { return closes == joins && lobby.waiting() == 0; }, 10000),
+                 qPrintable(QString::number(i)));
         if (i % 50 == 0)
             r.ann.say(QStringLiteral("cycle %1").arg(i));
     }

@@ -97,7 +97,8 @@ bool openWithRaw(RoomWindow& hal, RoomWindow& ann, const PortPlan& plan, RawPeer
         return false;
     raw.attach(new QTcpSocket);
     raw.peer->connectToHost(QHostAddress::LocalHost, quint16(plan.firstLocalPort + 1));
-    return raw.heard(QStringLiteral("[Host] Hal"));
+    // It waits outside the room, and hears nothing, until it says "[Joined]".
+    return QTest::qWaitFor([&] { return raw.peer->state() == QAbstractSocket::ConnectedState; }, kWait);
 }
 
 // A raw host listening on server takes Mia in: it hears her join, greets her
@@ -252,8 +253,9 @@ void HostileWindowsTest::hostNameWithLineBreaks()
     RawPeer raw;
     raw.attach(new QTcpSocket);
     raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kHostNamePlan.firstLocalPort));
-    QVERIFY(raw.heard(QStringLiteral("[Host] ") + oneLine));
+    QTRY_COMPARE_WITH_TIMEOUT(raw.peer->state(), QAbstractSocket::ConnectedState, kWait);
     QVERIFY(raw.send(QStringLiteral("[Joined] Raw")));
+    QVERIFY(raw.heard(QStringLiteral("[Host] ") + oneLine));
     QVERIFY(raw.heard(QStringLiteral("[Host Refresh] ") + oneLine));
 
     QTest::keyClick(hal.w().txtName, Qt::Key_Return);
@@ -331,10 +333,11 @@ void HostileWindowsTest::millionCharacterNames()
     RawPeer raw;
     raw.attach(new QTcpSocket);
     raw.peer->connectToHost(QHostAddress::LocalHost, quint16(kMillionNamePlan.firstLocalPort + 2));
-    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
+    QTRY_COMPARE_WITH_TIMEOUT(raw.peer->state(), QAbstractSocket::ConnectedState, kWait);
     const QString name(1000000, u'x');
     const QString cut(tolvane::kMaxName, u'x');
     QVERIFY(raw.send(QStringLiteral("[Joined] ") + name));
+    QVERIFY(raw.heard(QStringLiteral("[Host] Hal")));
     QVERIFY(other.heard(QStringLiteral("[Joined] ") + cut));
     QVERIFY(other.heard(QStringLiteral("[People] 0000000002") + cut));
     QVERIFY(raw.heard(QStringLiteral("[People] 0000000002") + cut));

@@ -5,6 +5,8 @@
 #include "features/Chat.h"
 #include "features/Drawing.h"
 #include "net/Finding.h"
+#include "net/Lobby.h"
+#include "net/Pen.h"
 #include "net/RoomFinder.h"
 #include "net/RoomKey.h"
 #include "support/WireRoom.h"
@@ -14,6 +16,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -143,6 +146,71 @@ struct PlainVisitor {
     bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
 };
 
+// What a private member's copy sends first: its ClientHello, caught by a
+// listener that never answers.
+QByteArray clientHello()
+{
+    static QByteArray hello;
+    if (!hello.isEmpty())
+        return hello;
+    QTcpServer catcher;
+    if (!catcher.listen(QHostAddress::LocalHost))
+        return {};
+    QSslSocket client;
+    client.setSslConfiguration(RoomKey::tlsConfiguration());
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), catcher.serverPort());
+    if (!catcher.waitForNewConnection(5000))
+        return {};
+    QTcpSocket* caught = catcher.nextPendingConnection();
+    if (!QTest::qWaitFor([&] { return (hello += caught->readAll()).size() > 100; }, 5000))
+        hello.clear();
+    return hello;
+}
+
+// Connections from other addresses that never become members: each address
+// keeps `each` open and opens another as soon as the host closes one. A
+// squatter says nothing, or only a handshake's first byte, or a whole
+// ClientHello (or, to an open room, half of "[Joined]").
+class Squatters : public QObject {
+public:
+    Squatters(quint16 port, QByteArray says, int addresses, int each)
+        : m_port(port), m_says(std::move(says))
+    {
+        for (int a = 0; a < addresses; ++a) {
+            const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + a));
+            for (int i = 0; i < each; ++i)
+                open(from);
+        }
+    }
+    ~Squatters() override
+    {
+        m_stopped = true;
+        for (QTcpSocket* s : findChildren<QTcpSocket*>())
+            s->abort();
+    }
+    int closedByHost = 0;
+
+private:
+    void open(const QHostAddress& from)
+    {
+        auto* s = new QTcpSocket(this);
+        s->bind(from);
+        QObject::connect(s, &QTcpSocket::connected, s, [this, s] { s->write(m_says); });
+        QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, from] {
+            s->deleteLater();
+            if (m_stopped)
+                return;
+            ++closedByHost;
+            open(from);
+        });
+        s->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+
+    quint16 m_port;
+    QByteArray m_says;
+    bool m_stopped = false;
+};
+
 } // namespace
 
 class tst_Private : public QObject {
@@ -161,6 +229,11 @@ private slots:
     void handshakeWithoutAnswerEnds();
     void wireShowsOnlyTls();
     void findingTellsPrivateRooms();
+    void squattersKeepNoMemberOut_data();
+    void squattersKeepNoMemberOut();
+    void keyDerivedOffTheWindowThread();
+    void disconnectCancelsTheDerivation();
+    void wrongPasswordAskedForAgain();
 };
 
 void tst_Private::initTestCase()
@@ -430,6 +503,151 @@ void tst_Private::findingTellsPrivateRooms()
     QVERIFY(!isPrivate);
     QCOMPARE(RoomFinder::entryText({QStringLiteral("Hal"), QStringLiteral("192.0.2.7"), true}),
              QStringLiteral("192.0.2.7 (password) \u2014 Hal"));
+}
+
+void tst_Private::squattersKeepNoMemberOut_data()
+{
+    QTest::addColumn<bool>("privateRoom");
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("private, silent") << true << QByteArray();
+    QTest::newRow("private, one handshake byte") << true << QByteArray(1, 0x16);
+    QTest::newRow("private, half-open ClientHellos") << true << clientHello();
+    QTest::newRow("open, silent") << false << QByteArray();
+    QTest::newRow("open, half a first line") << false << QByteArray("[Joi");
+}
+
+// Twelve other addresses hold more connections than the pen takes from each,
+// reopening every one the host closes; a member still joins within 5 s, the
+// squatters take no slot, and the host names each address, once.
+void tst_Private::squattersKeepNoMemberOut()
+{
+    QFETCH(bool, privateRoom);
+    QFETCH(QByteArray, says);
+    if (privateRoom && says.size() > 1)
+        QVERIFY(says.startsWith(char(0x16)));
+    const qint32 ports = nextPorts();
+    WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
+    WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
+    if (privateRoom) {
+        host.room->net.roomKey.setPassword(kPassword);
+        ann.room->net.roomKey.setPassword(kPassword);
+    }
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
+    if (privateRoom)
+        QTRY_VERIFY(host.room->net.roomKey.hostKeyReady());
+    const Lobby& lobby = host.room->net.lobby;
+
+    constexpr int kAddresses = 12;
+    Squatters squatters(quint16(ports), says, kAddresses, Pen::kPerAddress + 4);
+    // Every address at its bound (but for those being reopened), and
+    // displacing its own oldest.
+    QTRY_VERIFY_WITH_TIMEOUT(squatters.closedByHost >= kAddresses * 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(lobby.waiting() >= kAddresses * (Pen::kPerAddress - 2), 10000);
+    QVERIFY(lobby.waiting() <= kAddresses * Pen::kPerAddress);
+
+    QElapsedTimer clock;
+    clock.start();
+    ann.connect();
+    QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Hal.")), 5000);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(hasStatus(host, QStringLiteral("Ann joined.")));
+    for (int i = 1; i < host.room->slotBound(); ++i)
+        QVERIFY(!host.room->slotConnected(i));
+    QCOMPARE(host.room->roster.row(0), QStringLiteral("Ann"));
+    for (int a = 0; a < kAddresses; ++a)
+        QVERIFY(lobby.pen.waitingFrom(QStringLiteral("127.0.0.%1").arg(2 + a)) <= Pen::kPerAddress);
+
+    // Each address is named once for what it had closed, whatever followed.
+    const QRegularExpression named(QStringLiteral(
+        "^(1 connection|\\d+ connections) from 127\\.0\\.0\\.(\\d+) (was|were) closed before (it|they) joined the room\\.$"));
+    QTRY_COMPARE_WITH_TIMEOUT(host.view.status.filter(named).size(), kAddresses, 10000);
+    QSet<QString> addresses;
+    for (const QString& line : host.view.status.filter(named))
+        addresses.insert(named.match(line).captured(2));
+    QCOMPARE(addresses.size(), kAddresses);
+    // Silence is not a guess: nobody is refused for it.
+    QVERIFY(!host.room->net.roomKey.refuses(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(host.view.status.filter(QStringLiteral("wrong room password")).isEmpty());
+}
+
+// scrypt runs on a worker thread: the window's thread goes on with its events
+// while the key is derived.
+void tst_Private::keyDerivedOffTheWindowThread()
+{
+    const qint32 ports = nextPorts();
+    WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
+    WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
+    host.room->net.roomKey.setPassword(kPassword);
+    ann.room->net.roomKey.setPassword(kPassword);
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
+    QTRY_VERIFY(host.room->net.roomKey.hostKeyReady());
+    RoomKey& key = ann.room->net.roomKey;
+    ann.connect();
+    QTRY_VERIFY(key.derivingMemberKey());
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] { answered = key.derivingMemberKey(); });
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Hal.")), 10000);
+
+    // The key is kept for the room's hint: joining again derives nothing.
+    ann.disconnect();
+    QTRY_COMPARE(ann.memberState(), SocketControl::sckClosed);
+    QTRY_VERIFY(host.room->slotState(0) == SocketControl::sckListening);
+    ann.connect();
+    QVERIFY(!key.derivingMemberKey());
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.status.filter(QStringLiteral("You have connected to Hal.")).size(), 2, 10000);
+    QVERIFY(!key.derivingMemberKey());
+}
+
+// Disconnect while the key is derived ends the attempt at once; the key, when
+// it comes, dials nothing.
+void tst_Private::disconnectCancelsTheDerivation()
+{
+    const qint32 ports = nextPorts();
+    WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
+    WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
+    host.room->net.roomKey.setPassword(kPassword);
+    ann.room->net.roomKey.setPassword(kPassword);
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
+    QTRY_VERIFY(host.room->net.roomKey.hostKeyReady());
+    RoomKey& key = ann.room->net.roomKey;
+    ann.connect();
+    QTRY_VERIFY(key.derivingMemberKey());
+    ann.disconnect();
+    QCOMPARE(ann.view.lastStatus(), QStringLiteral("Disconnected."));
+    QCOMPARE(ann.memberState(), SocketControl::sckClosed);
+    QVERIFY(!ann.room->bConnected());
+    QVERIFY(!key.derivingMemberKey());
+    // The worker ends on its own; nothing follows from it.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ann.memberState(), SocketControl::sckClosed);
+    QCOMPARE(host.room->net.lobby.waiting(), 0);
+    QVERIFY(!host.room->slotConnected(0));
+    QCOMPARE(ann.view.lastStatus(), QStringLiteral("Disconnected."));
+}
+
+// A password the room refused is dropped: the next Connect asks again, with
+// an empty box, and the right answer joins.
+void tst_Private::wrongPasswordAskedForAgain()
+{
+    const qint32 ports = nextPorts();
+    WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
+    WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
+    host.room->net.roomKey.setPassword(kPassword);
+    ann.view.passwordAnswer = QStringLiteral("wrong guess");
+    QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
+    ann.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(),
+                              QStringLiteral("Unable to connect. The room password does not match."), 10000);
+    QCOMPARE(ann.view.passwordAsks, 1);
+    QCOMPARE(ann.room->net.roomKey.password(), QString());
+
+    ann.view.passwordAnswer = kPassword;
+    ann.connect();
+    QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Hal.")), 10000);
+    QCOMPARE(ann.view.passwordAsks, 2);
 }
 
 QTEST_MAIN(tst_Private)

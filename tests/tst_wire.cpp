@@ -165,12 +165,16 @@ void TestWire::hostSpeaksExactBytes()
     host.view.board.fill(Qt::yellow);
     host.view.board.setPixel(240, 192, qRgb(0, 0, 128));
 
+    // A connection hears nothing until it has said "[Joined]": until then it
+    // waits outside the room.
     RawPeer ann;
     ann.dial(30600);
-    QByteArray annExpected = "[Host] Zed\r\n";
-    QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->net.lobby.waiting(), 1, kWait);
+    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QVERIFY(ann.received.isEmpty());
 
     ann.send("[Joined] Ann\r\n");
+    QByteArray annExpected = "[Host] Zed\r\n";
     annExpected += rosterForNewcomer(rowsWith(8, {{0, "Ann"}}), "Zed", 0, host.view.board);
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann joined."));
@@ -178,8 +182,8 @@ void TestWire::hostSpeaksExactBytes()
     // The second peer lands on the next slot port; its name is not ASCII.
     RawPeer bea;
     bea.dial(30601);
+    QTRY_COMPARE_WITH_TIMEOUT(bea.socket.state(), QAbstractSocket::ConnectedState, kWait);
     QByteArray beaExpected = "[Host] Zed\r\n";
-    QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
     bea.send("[Joined] Bj\xC3");
     bea.send("\xB6rk\r\n");
     const QString bjork = QStringLiteral("Björk");
@@ -224,17 +228,20 @@ void TestWire::peerThatLeavesAtOnce()
     host.host();
     RawPeer gone;
     gone.dial(30690);
-    QTRY_COMPARE_WITH_TIMEOUT(gone.socket.state(), QAbstractSocket::ConnectedState, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->net.lobby.waiting(), 1, kWait);
     gone.socket.abort();
-    // Accepted on slot 0 and closed again: slot 0 listens once more beside slot 1.
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->slotState(0), SocketControl::sckListening, kWait);
-    QCOMPARE(host.room->slotState(1), SocketControl::sckListening);
+    // It never was a member: it left the pen, and slot 0 listened all along.
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->net.lobby.waiting(), 0, kWait);
+    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->slotState(1), SocketControl::sckClosed);
     QCOMPARE(host.view.status, QStringList{"Hosting."});
     QVERIFY(host.room->queue.isEmpty());
 
     RawPeer next;
     next.dial(30690);
-    QTRY_COMPARE_WITH_TIMEOUT(next.received, QByteArray("[Host] Zed\r\n"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(next.socket.state(), QAbstractSocket::ConnectedState, kWait);
+    next.send("[Joined] Next\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(next.received.startsWith("[Host] Zed\r\n"), kWait);
 }
 
 void TestWire::slotThatCannotListenNamesItsPort()
@@ -261,7 +268,9 @@ void TestWire::slotThatCannotListenNamesItsPort()
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Hosting."));
     RawPeer peer;
     peer.dial(30650);
-    QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("[Host] Zed\r\n"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.socket.state(), QAbstractSocket::ConnectedState, kWait);
+    peer.send("[Joined] Peer\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(peer.received.startsWith("[Host] Zed\r\n"), kWait);
 }
 
 void TestWire::portsOutOfRange()
@@ -399,7 +408,9 @@ void TestWire::firstSlotTakenMovesToNextPair()
     // A peer from an ephemeral port takes slot 0, so the first port stops listening.
     RawPeer other;
     other.dial(quint16(firstPort));
-    QTRY_COMPARE_WITH_TIMEOUT(other.received, QByteArray("[Host] Zed\r\n"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(other.socket.state(), QAbstractSocket::ConnectedState, kWait);
+    other.send("[Joined] Other\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(other.received.startsWith("[Host] Zed\r\n"), kWait);
 
     // Binding the first remote port works, but the host refuses: the next pair is tried.
     WireRoom mo(QStringLiteral("Mo"), firstPort, firstRemote);

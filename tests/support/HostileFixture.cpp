@@ -119,6 +119,9 @@ std::unique_ptr<QTcpSocket> HostedRoom::connectRaw(int* slot, qint64 readBufferS
     auto socket = std::make_unique<QTcpSocket>();
     socket->setReadBufferSize(readBufferSize);
     socket->connectToHost(QHostAddress::LocalHost, port);
+    // A connection takes a slot only once it has said "[Joined]".
+    if (waitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 10000))
+        socket->write("[Joined] Raw\r\n");
     if (!waitFor([&] { return host.room->slotConnected(index) && socket->state() == QAbstractSocket::ConnectedState; },
                  10000)) {
         failure = QStringLiteral("port %1: peer %2 (%3), slot %4 state %5")

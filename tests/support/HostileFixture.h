@@ -39,9 +39,10 @@ public:
     bool open();
     // The port of the lowest listening slot, 0 when none listens.
     quint16 listeningPort() const;
-    // A raw peer connected to the listening slot and accepted there (null when
-    // that failed), with its slot index. A read buffer size of 1 makes a peer
-    // that never reads: the operating system's buffers fill and stay full.
+    // A raw peer connected to the listening slot, joined as "Raw" and accepted
+    // there (null when that failed), with its slot index. A read buffer size
+    // of 1 makes a peer that never reads: the operating system's buffers fill
+    // and stay full.
     std::unique_ptr<QTcpSocket> connectRaw(int* slot = nullptr, qint64 readBufferSize = 0);
     // Ann and Bob each say a marker line and hear the other's: every line the
     // host queued for them before has then arrived.

@@ -1,0 +1,257 @@
+// The pen's benchmarks: a private room's join while other addresses squat on
+// it, and what connections that never finish cost the host. The host runs in
+// this process; the squatters in a child process (this program again), so the
+// host's memory and its thread's time are its own.
+//
+//   tolvane_bench_pen                                   both, one table
+//   tolvane_bench_pen squat <port> <addresses> <each> silent|hello
+//       the squatters: from 127.0.0.2 on, each address keeps <each> connections
+//       open, reopening each one the host closes (run by the benchmarks)
+
+#include "BenchRoom.h"
+#include "Measure.h"
+#include "net/Lobby.h"
+#include "net/Pen.h"
+#include "net/RoomKey.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace bench;
+using tolvane::Pen;
+
+namespace {
+
+// Ports of their own, apart from the tests' and bench.cpp's: hosts 17000.. and
+// 17200.., members 100 above each.
+constexpr qint32 kPenPorts = 17000;
+const QString kPassword = QStringLiteral("a bench room's password");
+
+struct Row {
+    QString figure, goal, measured, verdict;
+};
+std::vector<Row> g_rows;
+
+void progress(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// ---- the squatters' side ----
+
+QByteArray captureClientHello()
+{
+    QTcpServer catcher;
+    if (!catcher.listen(QHostAddress::LocalHost))
+        return {};
+    QSslSocket client;
+    client.setSslConfiguration(tolvane::RoomKey::tlsConfiguration());
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), catcher.serverPort());
+    if (!waitUntil([&] { return catcher.hasPendingConnections(); }, 5000))
+        return {};
+    QTcpSocket* caught = catcher.nextPendingConnection();
+    QByteArray hello;
+    waitUntil([&] { return (hello += caught->readAll()).size() > 100; }, 5000);
+    return hello;
+}
+
+int runSquatters(quint16 port, int addresses, int each, const QByteArray& mode)
+{
+    const QByteArray says = mode == "hello" ? captureClientHello() : QByteArray();
+    QObject owner;
+    std::function<void(const QHostAddress&)> open = [&](const QHostAddress& from) {
+        auto* s = new QTcpSocket(&owner);
+        s->bind(from);
+        QObject::connect(s, &QTcpSocket::connected, s, [s, says] {
+            if (!says.isEmpty())
+                s->write(says);
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, &owner, [s, from, &open] {
+            s->deleteLater();
+            open(from);
+        });
+        s->connectToHost(QHostAddress::LocalHost, port);
+    };
+    for (int a = 0; a < addresses; ++a) {
+        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + a));
+        for (int i = 0; i < each; ++i)
+            open(from);
+    }
+    // Until the benchmark ends it.
+    return QCoreApplication::exec();
+}
+
+// ---- the host's side ----
+
+struct Squatters {
+    QProcess process;
+    Squatters(qint32 port, int addresses, int each, const char* mode)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("squat"), QString::number(port), QString::number(addresses),
+                       QString::number(each), QString::fromLatin1(mode)});
+        process.waitForStarted();
+    }
+    ~Squatters()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+// Joins of a member with the password from 127.0.0.1, Connect to "You have
+// connected", each after the last has left; milliseconds.
+std::vector<qint64> joinTimes(bench::BenchRoom& host, const QString& dir, qint32 ports, int joins)
+{
+    std::vector<qint64> times;
+    for (int j = 0; j < joins; ++j) {
+        BenchRoom ann(QStringLiteral("Ann"), ports, ports + 100, 8, dir + QStringLiteral("/ann.ini"));
+        ann.setPassword(kPassword);
+        // A new member each time: no key from the last join.
+        QElapsedTimer clock;
+        clock.start();
+        ann.connect();
+        const bool in = waitUntil([&] { return ann.view.status.contains(QStringLiteral("You have connected to Hal.")); },
+                                  20000);
+        times.push_back(in ? clock.elapsed() : 20000);
+        ann.room->joining().leaveRoom();
+        waitUntil([&] { return ann.room->net.sckConnect().State() == tolvane::SocketControl::sckClosed; }, 10000);
+        waitUntil([&] { return host.room->slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
+    }
+    return times;
+}
+
+qint64 median(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void benchSquattedJoin(const QString& dir)
+{
+    constexpr int kJoins = 5;
+    constexpr int kAddresses = 12;
+    const qint32 ports = kPenPorts;
+    BenchRoom host(QStringLiteral("Hal"), ports, ports + 100, 8, dir + QStringLiteral("/hal.ini"));
+    host.setPassword(kPassword);
+    host.hostAndWait();
+
+    progress(QStringLiteral("pen: joins to a quiet private room"));
+    const std::vector<qint64> quiet = joinTimes(host, dir, ports, kJoins);
+    QString measured = QStringLiteral("quiet: median %1 ms, worst %2 ms")
+                           .arg(median(quiet))
+                           .arg(*std::max_element(quiet.begin(), quiet.end()));
+    qint64 worst = 0;
+    for (const char* mode : {"silent", "hello"}) {
+        progress(QStringLiteral("pen: joins while 12 addresses squat (%1)").arg(QLatin1StringView(mode)));
+        Squatters squat(ports, kAddresses, Pen::kPerAddress + 4, mode);
+        waitUntil([&] { return host.room->net.lobby.waiting() >= kAddresses * (Pen::kPerAddress - 2); }, 20000);
+        const int waitingAtStart = host.room->net.lobby.waiting();
+        const std::vector<qint64> squatted = joinTimes(host, dir, ports, kJoins);
+        worst = std::max(worst, *std::max_element(squatted.begin(), squatted.end()));
+        measured += QStringLiteral("; %1 squatters (%2 waiting): median %3 ms, worst %4 ms")
+                        .arg(QLatin1StringView(mode == QByteArrayView("hello") ? "half-open ClientHello" : "silent"))
+                        .arg(waitingAtStart)
+                        .arg(median(squatted))
+                        .arg(*std::max_element(squatted.begin(), squatted.end()));
+    }
+    g_rows.push_back({QStringLiteral("a member with the password joining a private room (Connect to \"You have connected\", "
+                                     "key derivation included, %1 joins each) while 12 addresses (127.0.0.2 to .13) "
+                                     "each hold 20 connections, reopening every one the host closes, beside the same "
+                                     "room quiet")
+                          .arg(kJoins),
+                      QStringLiteral("in within 5 s"), measured,
+                      worst < 5000 ? QStringLiteral("yes") : QStringLiteral("**no**")});
+}
+
+void benchHalfOpenMemory(const QString& dir)
+{
+    const qint32 ports = kPenPorts + 200;
+    BenchRoom host(QStringLiteral("Hal"), ports, ports + 100, 1000, dir + QStringLiteral("/mem.ini"));
+    host.setPassword(kPassword);
+    host.hostAndWait();
+    const tolvane::Lobby& lobby = host.room->net.lobby;
+    struct Case {
+        int addresses;
+        int each;
+    };
+    QString measured;
+    bool met = true;
+    for (const Case c : {Case{1, 1000}, Case{100, 10}}) {
+        malloc_trim(0);
+        runFor(200);
+        const qint64 before = residentKiB();
+        const quint64 takenBefore = lobby.taken();
+        const qint64 cpuBefore = threadCpuNs();
+        progress(QStringLiteral("pen: 1,000 half-open handshakes from %1 address(es)").arg(c.addresses));
+        Squatters squat(ports, c.addresses, c.each, "hello");
+        // While the first 1,000 arrive and the pen fills to its bounds.
+        int peak = 0;
+        qint64 peakKiB = before;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4000) {
+            runFor(100);
+            peak = std::max(peak, lobby.waiting());
+            peakKiB = std::max(peakKiB, residentKiB());
+        }
+        const quint64 taken = lobby.taken() - takenBefore;
+        const double cpuPer = taken ? double(threadCpuNs() - cpuBefore) / double(taken) : 0;
+        const double growthMB = double(peakKiB - before) / 1024.0;
+        met = met && growthMB <= 64 && cpuPer <= 1e6;
+        measured += QStringLiteral("%1from %2 address%3: at most %4 waiting, resident memory up %5 MB; %6 "
+                                   "connections taken in 4 s (each one reopened as the pen closed it), "
+                                   "%7 ms of the host's thread each")
+                        .arg(measured.isEmpty() ? QString() : QStringLiteral("; "))
+                        .arg(c.addresses)
+                        .arg(c.addresses == 1 ? "" : "es")
+                        .arg(peak)
+                        .arg(growthMB, 0, 'f', 1)
+                        .arg(taken)
+                        .arg(cpuPer / 1e6, 0, 'f', 3);
+    }
+    g_rows.push_back({QStringLiteral("a private host with 1,000 slots and 1,000 connections that each send a real "
+                                     "ClientHello and then nothing, from one address and from 100 (10 each): "
+                                     "what waits in the pen, the host's growth of resident memory, its thread's "
+                                     "time per connection"),
+                      QStringLiteral("at most 64 MB; at most 1 ms a connection"), measured,
+                      met ? QStringLiteral("yes") : QStringLiteral("**no**")});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "squat")
+        return runSquatters(quint16(QByteArray(argv[2]).toInt()), QByteArray(argv[3]).toInt(),
+                            QByteArray(argv[4]).toInt(), QByteArray(argv[5]));
+    if (!tolvane::RoomKey::tlsAvailable()) {
+        std::fprintf(stderr, "no TLS with pre-shared keys here\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    benchSquattedJoin(dir.path());
+    benchHalfOpenMemory(dir.path());
+    std::printf("| figure | goal | measured | met |\n| --- | --- | --- | --- |\n");
+    for (const Row& r : g_rows)
+        std::printf("| %s | %s | %s | %s |\n", qPrintable(r.figure), qPrintable(r.goal), qPrintable(r.measured),
+                    qPrintable(r.verdict));
+    return 0;
+}

@@ -1,0 +1,254 @@
+#include "net/Lobby.h"
+
+#include "net/RoomKey.h"
+#include "net/TcpSocketControl.h"
+#include "protocol/Tags.h"
+
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslPreSharedKeyAuthenticator>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+// The first byte of every TLS record that opens a handshake.
+constexpr char kHandshakeRecord = 0x16;
+// An answered connection waits this long at most for its line to leave.
+constexpr int kLingerMs = 5000;
+
+// "::ffff:192.0.2.7", as a dual-stack listener reports an IPv4 peer, is "192.0.2.7".
+QHostAddress plainAddress(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+} // namespace
+
+Lobby::Lobby(QObject* parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Lobby::onTimer);
+}
+
+Lobby::~Lobby() { clear(); }
+
+bool Lobby::privateRoom() const { return roomKey && roomKey->isHostingPrivately(); }
+
+void Lobby::addListener(TcpSocketControl* listener)
+{
+    if (!m_listeners.contains(listener))
+        m_listeners.append(listener);
+}
+
+void Lobby::removeListener(TcpSocketControl* listener) { m_listeners.removeAll(listener); }
+
+void Lobby::take(QTcpSocket* socket, TcpSocketControl* listener)
+{
+    ++m_taken;
+    const QString address = plainAddress(socket->peerAddress()).toString();
+    QList<Pen::Id> displaced;
+    const Pen::Id id = pen.enter(address, &displaced);
+    for (Pen::Id old : displaced)
+        closeNow(old);
+    socket->setParent(this);
+    socket->setReadBufferSize(kReadBufferBytes);
+    m_sockets.insert(id, {socket, listener, false});
+    connect(socket, &QTcpSocket::readyRead, this, [this, id] { step(id); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, id] { onFailed(id); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { onFailed(id); });
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        connect(tls, &QSslSocket::preSharedKeyAuthenticationRequired, this,
+                [this, id](QSslPreSharedKeyAuthenticator* a) { onKeyWanted(id, a); });
+        connect(tls, &QSslSocket::encrypted, this, [this, id] { onEncrypted(id); });
+    }
+    if (privateRoom() && !roomKey->hostKeyReady())
+        connect(roomKey, &RoomKey::keyReady, socket, [this, id] { step(id); });
+    // Outside the listener's own handler, which a member handed on would close;
+    // what the peer sent before it was taken may be here already.
+    QMetaObject::invokeMethod(socket, [this, id] { step(id); }, Qt::QueuedConnection);
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        QMetaObject::invokeMethod(socket, [this, id] { onFailed(id); }, Qt::QueuedConnection);
+    schedule();
+}
+
+void Lobby::step(Pen::Id id)
+{
+    const auto it = m_sockets.constFind(id);
+    if (it == m_sockets.cend())
+        return;
+    QTcpSocket* socket = it->socket;
+    auto* tls = qobject_cast<QSslSocket*>(socket);
+    if (tls && tls->mode() != QSslSocket::UnencryptedMode)
+        return; // the handshake is TLS's own
+    char first = 0;
+    if (socket->peek(&first, 1) != 1)
+        return;
+
+    if (privateRoom()) {
+        if (first != kHandshakeRecord || !tls) {
+            // A copy without the password (or an older one): one plain line
+            // tells it, and nothing of the room goes out.
+            answerAndClose(id, makeLine(TagId::PrivateRoom).toLatin1() + "\r\n");
+            return;
+        }
+        if (!roomKey->hostKeyReady())
+            return; // keyReady comes back here
+        QSslConfiguration conf = RoomKey::tlsConfiguration();
+        conf.setPreSharedKeyIdentityHint(roomKey->hint());
+        tls->setSslConfiguration(conf);
+        tls->startServerEncryption();
+        return;
+    }
+
+    if (first == kHandshakeRecord) {
+        // A copy with a password: the room's first line in plain text ends
+        // its handshake, and it tells its user that the room is open.
+        answerAndClose(id, openGreeting ? openGreeting() : QByteArray());
+        return;
+    }
+    static const QByteArray joined = tagSpec(TagId::Joined).tag.toString().toLatin1();
+    const QByteArray start = socket->peek(joined.size());
+    if (!joined.startsWith(start)) {
+        closeNow(id); // not a member's first line
+        return;
+    }
+    if (start.size() == joined.size())
+        admit(id);
+}
+
+void Lobby::onKeyWanted(Pen::Id id, QSslPreSharedKeyAuthenticator* authenticator)
+{
+    const auto it = m_sockets.find(id);
+    if (it == m_sockets.end() || !privateRoom())
+        return;
+    // Every member presents the same identity; any other gets no key and so
+    // cannot finish the handshake.
+    it->keyGiven = true;
+    if (authenticator->identity() == QByteArrayView(RoomKey::kIdentity.data(), RoomKey::kIdentity.size()))
+        authenticator->setPreSharedKey(roomKey->hostKey());
+}
+
+void Lobby::onEncrypted(Pen::Id id) { admit(id); }
+
+void Lobby::onFailed(Pen::Id id)
+{
+    const auto it = m_sockets.constFind(id);
+    if (it == m_sockets.cend())
+        return;
+    // Only a key that did not match is a guess; a peer that left, or gave up
+    // on seeing the hint, guessed nothing.
+    if (it->keyGiven && roomKey)
+        roomKey->handshakeFailed(plainAddress(it->socket->peerAddress()));
+    pen.leave(id);
+    QTcpSocket* socket = release(id);
+    socket->abort();
+    socket->deleteLater();
+    schedule();
+}
+
+void Lobby::admit(Pen::Id id)
+{
+    TcpSocketControl* dialled = m_sockets.value(id).dialled;
+    pen.leave(id);
+    QTcpSocket* socket = release(id);
+    schedule();
+    if (m_listeners.isEmpty()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // The slot of the port it dialled, as a member expects, while that one
+    // still listens; else the lowest that does.
+    TcpSocketControl* to = dialled;
+    if (!m_listeners.contains(to)) {
+        to = *std::min_element(m_listeners.cbegin(), m_listeners.cend(),
+                               [](const TcpSocketControl* a, const TcpSocketControl* b) {
+                                   return a->LocalPort < b->LocalPort;
+                               });
+    }
+    socket->setParent(nullptr);
+    to->offer(socket);
+}
+
+QTcpSocket* Lobby::release(Pen::Id id)
+{
+    QTcpSocket* socket = m_sockets.take(id).socket;
+    socket->disconnect(this);
+    if (roomKey)
+        disconnect(roomKey, nullptr, socket, nullptr);
+    return socket;
+}
+
+void Lobby::closeNow(Pen::Id id)
+{
+    if (!m_sockets.contains(id))
+        return;
+    pen.leave(id);
+    QTcpSocket* socket = release(id);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void Lobby::answerAndClose(Pen::Id id, const QByteArray& line)
+{
+    pen.leave(id);
+    QTcpSocket* socket = release(id);
+    schedule();
+    // What it sent is read first, so that the close is not a reset that
+    // loses the line.
+    socket->readAll();
+    socket->write(line);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kLingerMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost();
+}
+
+void Lobby::onTimer()
+{
+    for (Pen::Id id : pen.takeOverdue()) {
+        if (m_sockets.contains(id)) {
+            QTcpSocket* socket = release(id);
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    for (const Pen::Notice& n : pen.takeNotices()) {
+        emit notice(n.closed == 1
+                        ? tr("1 connection from %1 was closed before it joined the room.").arg(n.address)
+                        : tr("%1 connections from %2 were closed before they joined the room.")
+                              .arg(n.closed)
+                              .arg(n.address));
+    }
+    schedule();
+}
+
+void Lobby::schedule()
+{
+    const qint64 at = pen.nextEventAt();
+    if (at < 0) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(int(std::clamp<qint64>(at - pen.now(), 0, 60000)));
+}
+
+void Lobby::clear()
+{
+    const QList<Pen::Id> ids = m_sockets.keys();
+    for (Pen::Id id : ids)
+        closeNow(id);
+    pen.clear();
+    m_timer.stop();
+}
+
+} // namespace tolvane
