@@ -13,6 +13,7 @@
 
 #include "app/frmMain.h"
 #include "features/Drawing.h"
+#include "net/Joining.h"
 #include "support/HostileFixture.h"
 #include "support/PrivateNetwork.h"
 #include "support/RoomFixture.h"
@@ -266,7 +267,7 @@ public:
     BusyRoom(const QList<Copy*>& chatters, Copy& drawer) : m_drawer(drawer)
     {
         for (Copy* c : chatters)
-            m_said.append({c, {}});
+            m_said.append(std::pair<Copy*, QStringList>(c, QStringList()));
         m_chat.setTimerType(Qt::PreciseTimer);
         m_chat.setInterval(50);
         QObject::connect(&m_chat, &QTimer::timeout, [this] {
