@@ -290,6 +290,16 @@ public:
     }
     void stop() { m_chat.stop(); }
     const QList<std::pair<Copy*, QStringList>>& said() const { return m_said; }
+    // How many of the speaker's lines the listener has yet to hear.
+    qsizetype lag(const Copy& listener, const Copy& speaker) const
+    {
+        for (const auto& [who, lines] : m_said) {
+            if (who == &speaker)
+                return lines.size()
+                    - startingWith(listener.view.transcript, speaker.view.name + QStringLiteral(": ")).size();
+        }
+        return 0;
+    }
     int strokes() const { return m_strokes; }
 
     // Every member heard every other member's lines and strokes; the first
@@ -427,7 +437,15 @@ void TestFlowVeth::silenceForgiven()
         QVERIFY2(silent.on(), "Cid's link could not be made silent");
         QElapsedTimer silence;
         silence.start();
-        waitFor([&] { return silence.elapsed() >= 20000; }, 25000);
+        // Meanwhile Ann's lines reach Bob as before: a second's worth late at
+        // most, with room for a loaded machine.
+        qsizetype worstLag = 0;
+        waitFor([&] {
+            worstLag = qMax(worstLag, busy.lag(*bob, *ann));
+            return silence.elapsed() >= 20000;
+        }, 25000);
+        qInfo("Bob was at most %lld of Ann's lines behind during the silence", qlonglong(worstLag));
+        QVERIFY2(worstLag <= 40, "Cid's silence held Ann's lines to Bob up");
         QVERIFY(silent.end());
         qInfo("Cid's link was silent for %.1f s", double(silence.elapsed()) / 1000.0);
     }
@@ -474,12 +492,18 @@ void TestFlowVeth::silentForGoodGivenUp()
     QElapsedTimer silence;
     silence.start();
     const auto givenUp = [&] { return dropped(room).contains(QStringLiteral("Cid disconnected.")); };
-    const bool gone = waitFor(givenUp, 45000);
+    qsizetype worstLag = 0;
+    const bool gone = waitFor([&] {
+        worstLag = qMax(worstLag, busy.lag(*bob, *ann));
+        return givenUp();
+    }, 45000);
+    qInfo("Bob was at most %lld of Ann's lines behind until then", qlonglong(worstLag));
     const qint64 goneAfter = silence.elapsed();
     qInfo("Cid given up %.1f s into the silence", double(goneAfter) / 1000.0);
     QVERIFY2(gone, "Cid was not given up");
     QVERIFY2(goneAfter <= 35000, "Cid was given up later than 35 s into the silence");
     QVERIFY(!hostView(room).rows.contains(QStringLiteral("Cid")));
+    QVERIFY2(worstLag <= 40, "Cid's silence held Ann's lines to Bob up");
 
     busy.stop();
     const QList<Copy*> others{ann.get(), bob.get()};
