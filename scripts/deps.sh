@@ -33,7 +33,8 @@ cjk=(
   fonts-wqy-microhei
 )
 test=(
-  iproute2              # ip, for the tests' own network namespaces and virtual Ethernet pair
+  iproute2              # ip and tc, for the tests' own network namespaces, virtual Ethernet pair and its shaping
+  nftables              # nft, to make one connection across that pair silent
   dbus-daemon           # dbus-run-session, a private session bus for the notification test
   "${cjk[@]}"
 )

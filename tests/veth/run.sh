@@ -5,7 +5,9 @@
 # 192.0.2.1 (a network kept for documentation, so no real address is ever
 # named). No datagram can leave them. The hosting side is started as
 # `PROGRAM host FILE` and creates FILE once it hosts; the test finds the name
-# of FILE in TOLVANE_VETH_READY. The test's result is the script's.
+# of FILE in TOLVANE_VETH_READY, and the hosting side's namespace in
+# TOLVANE_VETH_FAR_NET (for nsenter --net=, to shape or filter that end). The
+# test's result is the script's.
 #   run.sh PROGRAM     ctest runs it; exit code 77 (skipped) where the
 #                      namespaces cannot be made
 set -u
@@ -57,5 +59,5 @@ nsenter --net="/proc/$holder/ns/net" sh -c \
 nsenter --net="/proc/$holder/ns/net" "$prog" host "$work/hosting" &
 host=$!
 rc=0
-TOLVANE_VETH_READY="$work/hosting" "$prog" || rc=$?
+TOLVANE_VETH_READY="$work/hosting" TOLVANE_VETH_FAR_NET="/proc/$holder/ns/net" "$prog" || rc=$?
 exit $rc
