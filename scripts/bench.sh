@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (in build-bench/) and runs them without a
 # display; prints one table of figures next to their goals (progress goes to
-# stderr). Takes about two minutes, and four more for the floods. Benchmark names
-# as arguments run only those:
+# stderr). Takes about two minutes, and four more for the floods; then the flow
+# benchmarks (the real window hosting) print a table of their own, in about a
+# minute. Benchmark names as arguments run only those:
 #   queue relay chat8 room32 text longline draw board notify idle startup floodjoins floodchat private
+#   windowrelay paste
+# As root the flow benchmarks make network namespaces of their own and shape
+# the paste's link to 100 Mbit/s; otherwise the paste runs over loopback.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
@@ -11,7 +15,19 @@ build="${BENCH_BUILD_DIR:-$root/build-bench}"
 # Build messages go to stderr, so stdout carries only the table.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON \
   -DBUILD_TESTING=OFF -DTOLVANE_TOOLS=OFF >&2
-cmake --build "$build" -j"$(nproc)" --target tolvane_bench tolvane_probe >&2
+cmake --build "$build" -j"$(nproc)" --target tolvane_bench tolvane_probe tolvane_bench_flow >&2
 
 export QT_QPA_PLATFORM=offscreen
-exec "$build/bench/tolvane_bench" "$@"
+main=() flow=()
+for name in "$@"; do
+    case $name in
+        windowrelay|paste) flow+=("$name") ;;
+        *) main+=("$name") ;;
+    esac
+done
+if [ $# -eq 0 ] || [ ${#main[@]} -gt 0 ]; then
+    "$build/bench/tolvane_bench" "${main[@]}"
+fi
+if [ $# -eq 0 ] || [ ${#flow[@]} -gt 0 ]; then
+    "$build/bench/tolvane_bench_flow" "${flow[@]}"
+fi
