@@ -620,7 +620,7 @@ public:
             m_holder.kill();
             m_holder.waitForFinished(2000);
         }
-        run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("tvfa")});
+        // The pair goes with the hosting namespace.
     }
     // The prefix that starts a program in the hosting namespace, empty when none could be made.
     QStringList open()
