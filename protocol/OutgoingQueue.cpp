@@ -374,6 +374,13 @@ bool OutgoingQueue::sendStep()
             m_buckets.erase(it);
             m_ring.pop_back();
         }
+        Link& link = m_links[key];
+        const qint64 taken = m_outlet.takenBytes(key);
+        if (taken != link.freshFrom) {
+            link.freshFrom = taken;
+            link.fresh = 0;
+        }
+        link.fresh += e.line->bytes.size() + 2;
         --m_size;
         release(e);
         if (m_size == 0) {
@@ -412,7 +419,13 @@ void OutgoingQueue::checkLinks()
         const qint64 taken = m_outlet.takenBytes(key);
         const int slot = link.seen % Link::kSamples;
         link.took[size_t(slot)] = link.seen == 0 ? 0 : std::max<qint64>(0, taken - link.taken);
-        link.blocked[size_t(slot)] = unsent > 0;
+        // Only bytes the socket has had the chance to hand on count: a line
+        // the tick wrote just before this look is still in Qt's buffer,
+        // whatever the link.
+        const qint64 fresh = taken == link.freshFrom ? link.fresh : 0;
+        link.blocked[size_t(slot)] = unsent > fresh;
+        link.fresh = 0;
+        link.freshFrom = taken;
         link.taken = taken;
         ++link.seen;
         if (!link.slow && link.seen > Link::kSamples) {

@@ -185,6 +185,12 @@ private:
         std::array<qint64, kSamples> took{};
         std::array<bool, kSamples> blocked{};
         int seen = 0;          // looks since the link was last cleared
+        // Bytes written since the socket last took any, or since the last
+        // look, and the count of bytes taken they were measured from. Qt hands
+        // them on when the event loop next runs: at a look they are no sign
+        // that the link is full.
+        qint64 fresh = 0;
+        qint64 freshFrom = 0;
         bool slow = false;
         bool givenUp = false;  // targetStalled is on its way
     };

@@ -77,6 +77,8 @@ private slots:
     void sourceOverItsBound();
     void readerJudgedOverTime_data();
     void readerJudgedOverTime();
+    void lineWrittenBeforeTheLook_data();
+    void lineWrittenBeforeTheLook();
     void slowReaderCarriesItsOwnBacklog();
     void givingUp_data();
     void givingUp();
@@ -469,6 +471,41 @@ void TestQueue::readerJudgedOverTime()
     QVERIFY(f.queue.sendStep());
     for (bool b : std::as_const(blocked))
         look(f, 1, tookPerLook, b ? 512 * 1024 : 0);
+    QCOMPARE(f.queue.isSlow(slotTarget(1)), slow);
+}
+
+void TestQueue::lineWrittenBeforeTheLook_data()
+{
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("takes every line it is given") << true << false;
+    QTest::newRow("takes none") << false << true;
+}
+
+// Qt hands a socket's bytes to the kernel only when the event loop next runs,
+// so the line the tick wrote just before a look is always still there. The
+// queue, not the link, sets the pace of a reader that takes each line by the
+// next tick, and it must go on pacing the sources.
+void TestQueue::lineWrittenBeforeTheLook()
+{
+    QFETCH(bool, takes);
+    QFETCH(bool, slow);
+    Fixture f;
+    f.connectSlot(1);
+    ScriptedSocket& socket = f.slot(1);
+    const QString line = QStringLiteral("[People] 0000000007Somebody");
+    const qint64 size = line.size() + 2;
+    for (int i = 0; i < 20; ++i)
+        f.queue.append(line, slotTarget(1));
+    for (int i = 0; i < 10; ++i) {
+        if (takes) {
+            socket.taken += socket.unsent;
+            socket.unsent = 0;
+        }
+        QVERIFY(f.queue.sendStep());
+        socket.unsent += size;
+        f.queue.checkLinks();
+    }
     QCOMPARE(f.queue.isSlow(slotTarget(1)), slow);
 }
 
