@@ -223,11 +223,9 @@ void Lobby::onTimer()
         }
     }
     for (const Pen::Notice& n : pen.takeNotices()) {
-        emit notice(n.closed == 1
-                        ? tr("1 connection from %1 was closed before it joined the room.").arg(n.address)
-                        : tr("%1 connections from %2 were closed before they joined the room.")
-                              .arg(n.closed)
-                              .arg(n.address));
+        //: %n connections from the address %1 were closed unfinished.
+        emit notice(tr("%n connections from %1 were closed before they joined the room.", "", int(n.closed))
+                        .arg(n.address));
     }
     schedule();
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -136,7 +137,28 @@ QString captionFault(const QWidget& window, QWidget& control, const QString& tex
             return where + QStringLiteral("%1 px in a button's %2").arg(shown).arg(room);
         return {};
     }
+    if (auto* box = qobject_cast<QCheckBox*>(&control)) {
+        // The indicator and its spacing come first; the text must fit the rest.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        const int shown = metrics.size(Qt::TextShowMnemonic, text).width();
+        if (shown > contents.width())
+            return where + QStringLiteral("%1 px in a check box's %2").arg(shown).arg(contents.width());
+        return {};
+    }
     auto& caption = static_cast<QLabel&>(control);
+    if (caption.wordWrap()) {
+        // A note that wraps: no word wider than the note, and every line within its height.
+        const QRect wrapped =
+            metrics.boundingRect(QRect(0, 0, caption.width(), 100000), Qt::TextWordWrap, text);
+        if (wrapped.width() > caption.width() || wrapped.height() > caption.height())
+            return where + QStringLiteral("%1 x %2 px in a note of %3 x %4")
+                               .arg(wrapped.width()).arg(wrapped.height())
+                               .arg(caption.width()).arg(caption.height());
+        return {};
+    }
     const Room* bound = roomOf(window, caption);
     if (!bound)
         return where + QLatin1String("no room known for this caption");
@@ -285,6 +307,8 @@ void CaptionsTest::captionsFit()
                 text = button->text();
             else if (auto* label = qobject_cast<QLabel*>(control))
                 text = label->text();
+            else if (auto* box = qobject_cast<QCheckBox*>(control))
+                text = box->text();
             if (text.isEmpty())
                 continue;
             ++measured;
@@ -294,8 +318,9 @@ void CaptionsTest::captionsFit()
         }
     }
     // The main window's 8 buttons and 9 captions, the dialogs' OK and Cancel,
-    // the 4 captions of Port Settings and the password prompt.
-    QCOMPARE(measured, 8 + 9 + 2 * 2 + 4 + 1);
+    // the 4 captions and the check box of Port Settings, the password prompt
+    // and its hint.
+    QCOMPARE(measured, 8 + 9 + 2 * 2 + 4 + 1 + 1 + 1);
     // One line each: a failure message of its own would be cut short.
     for (const QString& fault : faults)
         qWarning("does not fit: %s", qPrintable(fault));

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;حفظ الصورة باسم…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>تعذّر حفظ %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>كلمة مرور الغرفة</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>اكتب كلمة المرور لتفعيل «موافق».</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>يجب أن يكون «%1» عددًا صحيحًا من %2 إلى %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>عرض آخر 100 سطر للقادمين الجدد</translation>
     </message>
 </context>
 <context>
@@ -481,6 +489,14 @@
         <source>Disconnected.</source>
         <translation>تم قطع الاتصال.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>انقطع الاتصال بالمضيف. محاولة أخرى بعد %1 ث.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>عدت إلى الغرفة.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -488,6 +504,21 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>تم طرد %1 من الغرفة.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>لم تُغلق أي اتصالات من %1.</numerusform>
+            <numerusform>أُغلق اتصال واحد من %1 قبل انضمامه إلى الغرفة.</numerusform>
+            <numerusform>أُغلق اتصالان من %1 قبل انضمامهما إلى الغرفة.</numerusform>
+            <numerusform>أُغلقت %n اتصالات من %1 قبل انضمامها إلى الغرفة.</numerusform>
+            <numerusform>أُغلق %n اتصالًا من %1 قبل انضمامها إلى الغرفة.</numerusform>
+            <numerusform>أُغلق %n اتصال من %1 قبل انضمامها إلى الغرفة.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -504,6 +535,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>جارٍ قطع الاتصال…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— في الغرفة قبل انضمامك —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— نهاية الحديث السابق —</translation>
     </message>
 </context>
 <context>
@@ -540,10 +579,6 @@
         <translation>المنفذ خارج النطاق من 0 إلى 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>لم تكتمل المصافحة في الوقت المحدد.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>كلمة مرور الغرفة غير صحيحة.</translation>
     </message>
@@ -570,6 +605,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>لا يوجد عنوان لهذا الاسم.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>أعاد المضيف تعيين الاتصال.</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>Bild &amp;speichern unter…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>%1 konnte nicht gespeichert werden:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Raumpasswort</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Geben Sie das Passwort ein, um OK zu aktivieren.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>„%1“ muss eine ganze Zahl von %2 bis %3 sein.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Neuen die letzten 100 Zeilen zeigen</translation>
     </message>
 </context>
 <context>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>Verbindung getrennt.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>Die Verbindung zum Host ist abgebrochen. Neuer Versuch in %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>Wieder im Raum.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -480,6 +496,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 wurde aus dem Raum entfernt.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n Verbindung von %1 wurde geschlossen, bevor sie dem Raum beitrat.</numerusform>
+            <numerusform>%n Verbindungen von %1 wurden geschlossen, bevor sie dem Raum beitraten.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Verbindung wird getrennt…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Zuvor im Raum, vor Ihrem Beitritt —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Ende des früheren Gesprächs —</translation>
     </message>
 </context>
 <context>
@@ -532,10 +567,6 @@
         <translation>Der Port liegt nicht zwischen 0 und 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>Der Verbindungsaufbau wurde nicht rechtzeitig abgeschlossen.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>Das Raumpasswort stimmt nicht.</translation>
     </message>
@@ -562,6 +593,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Zu diesem Namen gibt es keine Adresse.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>Der Host hat die Verbindung zurückgesetzt.</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -284,6 +284,10 @@
         <source>Room Password</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -331,6 +335,10 @@
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -471,6 +479,14 @@
         <source>Disconnected.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -478,6 +494,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n connection from %1 was closed before it joined the room.</numerusform>
+            <numerusform>%n connections from %1 were closed before they joined the room.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -493,6 +520,14 @@
     </message>
     <message>
         <source>Disconnecting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -530,10 +565,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -559,6 +590,10 @@
     </message>
     <message>
         <source>The name has no address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;Guardar imagen como…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>No se pudo guardar %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Contraseña de la sala</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Escriba la contraseña para activar Aceptar.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>«%1» debe ser un número entero entre %2 y %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Mostrar las últimas 100 líneas</translation>
     </message>
 </context>
 <context>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>Desconectado.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>Se ha perdido la conexión con el anfitrión. Nuevo intento en %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>De vuelta en la sala.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -480,6 +496,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>Se ha expulsado a %1 de la sala.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n conexión desde %1 se cerró antes de unirse a la sala.</numerusform>
+            <numerusform>%n conexiones desde %1 se cerraron antes de unirse a la sala.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Desconectando…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Antes en la sala, antes de que se uniera —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Fin de la conversación anterior —</translation>
     </message>
 </context>
 <context>
@@ -532,10 +567,6 @@
         <translation>El puerto no está entre 0 y 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>La negociación de la conexión no terminó a tiempo.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>La contraseña de la sala no coincide.</translation>
     </message>
@@ -562,6 +593,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Ese nombre no tiene ninguna dirección.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>El anfitrión restableció la conexión.</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;Enregistrer l&apos;image sous…</translation>
     </message>
     <message>
@@ -112,8 +113,7 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
-        <translation>Impossible d&apos;enregistrer %1 :
+        <translation>Impossible d&apos;enregistrer %1&#xa0;:
 %2</translation>
     </message>
 </context>
@@ -162,12 +162,12 @@
     <message>
         <source>Name:</source>
         <extracomment>Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).</extracomment>
-        <translation>Nom :</translation>
+        <translation>Nom&#xa0;:</translation>
     </message>
     <message>
         <source>Connect to:</source>
         <extracomment>Caption of the host address box; at most 72 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Adresse :</translation>
+        <translation>Adresse&#xa0;:</translation>
     </message>
     <message>
         <source>Port Settings</source>
@@ -177,7 +177,7 @@
     <message>
         <source>Host:</source>
         <extracomment>Caption before the host&apos;s name; at most 48 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Hôte :</translation>
+        <translation>Hôte&#xa0;:</translation>
     </message>
     <message>
         <source>Host</source>
@@ -197,12 +197,12 @@
     <message>
         <source>Status:</source>
         <extracomment>Caption over the status log; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation>État :</translation>
+        <translation>État&#xa0;:</translation>
     </message>
     <message>
         <source>Members:</source>
         <extracomment>Caption over the list of the room&apos;s members; at most 185 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Membres :</translation>
+        <translation>Membres&#xa0;:</translation>
     </message>
     <message>
         <source>Kick</source>
@@ -217,7 +217,7 @@
     <message>
         <source>IDLE DRAWING MODE:</source>
         <extracomment>Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).</extracomment>
-        <translation>MODE DESSIN LIBRE :</translation>
+        <translation>MODE DESSIN LIBRE&#xa0;:</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -227,7 +227,7 @@
     <message>
         <source>Comment:</source>
         <extracomment>Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Message :</translation>
+        <translation>Message&#xa0;:</translation>
     </message>
     <message>
         <source>Send</source>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Mot de passe du salon</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Saisissez le mot de passe pour activer OK.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -308,22 +312,22 @@
     <message>
         <source>First Local Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Premier port local :</translation>
+        <translation>Premier port local&#xa0;:</translation>
     </message>
     <message>
         <source>First Remote Port:</source>
         <extracomment>Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Premier port distant :</translation>
+        <translation>Premier port distant&#xa0;:</translation>
     </message>
     <message>
         <source>Maximum Connections:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Connexions max. :</translation>
+        <translation>Connexions max.&#xa0;:</translation>
     </message>
     <message>
         <source>Room Password:</source>
         <extracomment>Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.</extracomment>
-        <translation>Mot de passe du salon :</translation>
+        <translation>Mot de passe du salon&#xa0;:</translation>
     </message>
     <message>
         <source>Room Password</source>
@@ -332,7 +336,11 @@
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation>« %1 » doit être un nombre entier compris entre %2 et %3.</translation>
+        <translation>«&#xa0;%1&#xa0;» doit être un nombre entier compris entre %2 et %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Montrer les 100 dernières lignes</translation>
     </message>
 </context>
 <context>
@@ -340,7 +348,7 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation>Tolvane a besoin d&apos;un affichage graphique sur lequel ouvrir une fenêtre : lancez-le depuis une session de bureau (sous Wayland, avec le paquet qt6-wayland installé) ou définissez QT_QPA_PLATFORM.
+        <translation>Tolvane a besoin d&apos;un affichage graphique sur lequel ouvrir une fenêtre&#xa0;: lancez-le depuis une session de bureau (sous Wayland, avec le paquet qt6-wayland installé) ou définissez QT_QPA_PLATFORM.
 </translation>
     </message>
 </context>
@@ -413,7 +421,7 @@
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation>Impossible d&apos;héberger un salon privé : le Qt de ce système ne prend pas en charge TLS avec clés pré-partagées.</translation>
+        <translation>Impossible d&apos;héberger un salon privé&#xa0;: le Qt de ce système ne prend pas en charge TLS avec clés pré-partagées.</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
@@ -426,7 +434,7 @@
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation>Les autres instances de Tolvane ne peuvent pas trouver ce salon : impossible d&apos;écouter sur le port UDP %1 : %2</translation>
+        <translation>Les autres instances de Tolvane ne peuvent pas trouver ce salon&#xa0;: impossible d&apos;écouter sur le port UDP %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>Déconnecté.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>La connexion avec l&apos;hôte a été perdue. Nouvel essai dans %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>De retour dans le salon.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -483,10 +499,21 @@
     </message>
 </context>
 <context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n connexion depuis %1 a été fermée avant d&apos;avoir rejoint le salon.</numerusform>
+            <numerusform>%n connexions depuis %1 ont été fermées avant d&apos;avoir rejoint le salon.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation>Impossible d&apos;écouter sur le port %1 : %2</translation>
+        <translation>Impossible d&apos;écouter sur le port %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Déconnexion…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Plus tôt dans le salon, avant votre arrivée —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Fin de la conversation précédente —</translation>
     </message>
 </context>
 <context>
@@ -532,16 +567,12 @@
         <translation>Le port n&apos;est pas compris entre 0 et 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>La négociation de la connexion n&apos;a pas abouti à temps.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>Le mot de passe du salon est incorrect.</translation>
     </message>
     <message>
         <source>This room is open: clear Room Password to join it.</source>
-        <translation>Ce salon est ouvert : videz le champ « Mot de passe du salon » pour le rejoindre.</translation>
+        <translation>Ce salon est ouvert&#xa0;: videz le champ «&#xa0;Mot de passe du salon&#xa0;» pour le rejoindre.</translation>
     </message>
     <message>
         <source>The host closed the connection during the handshake.</source>
@@ -553,15 +584,19 @@
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Le salon n&apos;a pas terminé la négociation en %1 s.</translation>
+        <translation>Le salon n&apos;a pas terminé la négociation en %1&#xa0;s.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation>L&apos;hôte n&apos;a pas répondu en %1 s.</translation>
+        <translation>L&apos;hôte n&apos;a pas répondu en %1&#xa0;s.</translation>
     </message>
     <message>
         <source>The name has no address.</source>
         <translation>Aucune adresse ne correspond à ce nom.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>L&apos;hôte a réinitialisé la connexion.</translation>
     </message>
 </context>
 <context>
@@ -575,11 +610,11 @@ Reason: One or more connections in used!</source>
         <translation>AVERTISSEMENT 
 
 Fermez votre connexion avant d&apos;héberger un salon.
-Raison : une ou plusieurs connexions sont en cours d&apos;utilisation !</translation>
+Raison&#xa0;: une ou plusieurs connexions sont en cours d&apos;utilisation&#xa0;!</translation>
     </message>
     <message>
         <source>Are you sure you want to exit?</source>
-        <translation>Voulez-vous vraiment quitter Tolvane ?</translation>
+        <translation>Voulez-vous vraiment quitter Tolvane&#xa0;?</translation>
     </message>
     <message>
         <source>Host</source>
@@ -590,7 +625,7 @@ Raison : une ou plusieurs connexions sont en cours d&apos;utilisation !</trans
     <message>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
-        <translation>Hôte : %1</translation>
+        <translation>Hôte&#xa0;: %1</translation>
     </message>
 </context>
 </TS>

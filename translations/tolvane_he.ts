@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;שמירת התמונה בשם…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>לא ניתן לשמור את %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>סיסמת החדר</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>יש להקליד סיסמה כדי להפעיל את „אישור”.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1 חייב להיות מספר שלם בין %2 לבין %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>הצגת 100 השורות האחרונות למצטרפים</translation>
     </message>
 </context>
 <context>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>החיבור נותק.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>החיבור למארח אבד. ניסיון נוסף בעוד %1 שניות.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>חזרה לחדר.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -480,6 +496,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 הורחק/ה מהחדר.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>חיבור %n מ־%1 נסגר לפני שהצטרף לחדר.</numerusform>
+            <numerusform>%n חיבורים מ־%1 נסגרו לפני שהצטרפו לחדר.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>מתבצעת התנתקות…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— מוקדם יותר בחדר, לפני שהצטרפת —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— סוף השיחה הקודמת —</translation>
     </message>
 </context>
 <context>
@@ -532,10 +567,6 @@
         <translation>הפורט מחוץ לטווח 0 עד 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>לחיצת היד לא הושלמה בזמן.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>סיסמת החדר שגויה.</translation>
     </message>
@@ -562,6 +593,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>לשם הזה אין כתובת.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>המארח איפס את החיבור.</translation>
     </message>
 </context>
 <context>

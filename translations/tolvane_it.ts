@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;Salva immagine con nome…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>Impossibile salvare %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Password della stanza</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Digita la password per attivare OK.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>«%1» deve essere un numero intero da %2 a %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Mostra le ultime 100 righe</translation>
     </message>
 </context>
 <context>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>Disconnesso.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>La connessione con l&apos;host è stata persa. Nuovo tentativo tra %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>Di nuovo nella stanza.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -480,6 +496,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 è stato espulso dalla stanza.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n connessione da %1 è stata chiusa prima di entrare nella stanza.</numerusform>
+            <numerusform>%n connessioni da %1 sono state chiuse prima di entrare nella stanza.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Disconnessione in corso…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— In precedenza nella stanza, prima del tuo ingresso —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Fine della conversazione precedente —</translation>
     </message>
 </context>
 <context>
@@ -532,10 +567,6 @@
         <translation>La porta non è compresa tra 0 e 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>L&apos;handshake non è stato completato in tempo.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>La password della stanza non corrisponde.</translation>
     </message>
@@ -562,6 +593,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Nessun indirizzo corrisponde a questo nome.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>L&apos;host ha reimpostato la connessione.</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>名前を付けて画像を保存(&amp;S)…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>%1 を保存できませんでした。
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>ルームのパスワード</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>パスワードを入力してください。</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1 には %2 から %3 までの整数を指定してください。</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>参加者に直近 100 行を表示</translation>
     </message>
 </context>
 <context>
@@ -471,6 +479,14 @@
         <source>Disconnected.</source>
         <translation>切断しました。</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>ホストとの接続が切れました。%1 秒後にもう一度試します。</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>ルームに戻りました。</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -478,6 +494,16 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 さんをキックしました。</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%1 からの %n 件の接続は、ルームに参加する前に閉じられました。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -494,6 +520,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>切断中…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— 参加する前のルームの会話 —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— ここまでが以前の会話 —</translation>
     </message>
 </context>
 <context>
@@ -530,10 +564,6 @@
         <translation>ポート番号が 0～65535 の範囲外です。</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>ハンドシェイクが時間内に完了しませんでした。</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>ルームのパスワードが一致しません。</translation>
     </message>
@@ -560,6 +590,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>この名前に対応するアドレスがありません。</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>ホストが接続をリセットしました。</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>Afbeelding &amp;opslaan als…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>Kan %1 niet opslaan:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Ruimtewachtwoord</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Typ het wachtwoord om OK te activeren.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1 moet een geheel getal van %2 tot en met %3 zijn.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Nieuwkomers de laatste 100 regels tonen</translation>
     </message>
 </context>
 <context>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>Verbinding verbroken.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>De verbinding met de host is verloren. Nieuwe poging over %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>Weer in de ruimte.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -480,6 +496,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 is weggestuurd.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n verbinding van %1 is gesloten voordat ze de ruimte binnenkwam.</numerusform>
+            <numerusform>%n verbindingen van %1 zijn gesloten voordat ze de ruimte binnenkwamen.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Verbinding verbreken…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Eerder in de ruimte, voor u binnenkwam —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Einde van het eerdere gesprek —</translation>
     </message>
 </context>
 <context>
@@ -532,10 +567,6 @@
         <translation>De poort ligt niet tussen 0 en 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>De handshake is niet op tijd voltooid.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>Het ruimtewachtwoord klopt niet.</translation>
     </message>
@@ -562,6 +593,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Bij deze naam hoort geen adres.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>De host heeft de verbinding verbroken.</translation>
     </message>
 </context>
 <context>

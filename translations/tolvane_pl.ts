@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;Zapisz obraz jako…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>Nie można zapisać pliku %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Hasło pokoju</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Wpisz hasło, aby włączyć OK.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1: wymagana liczba całkowita od %2 do %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Pokaż nowym 100 ostatnich wierszy</translation>
     </message>
 </context>
 <context>
@@ -475,6 +483,14 @@
         <source>Disconnected.</source>
         <translation>Rozłączono.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>Utracono połączenie z hostem. Ponowna próba za %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>Z powrotem w pokoju.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -482,6 +498,18 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>Wyrzucono z pokoju: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n połączenie z %1 zamknięto, zanim dołączyło do pokoju.</numerusform>
+            <numerusform>%n połączenia z %1 zamknięto, zanim dołączyły do pokoju.</numerusform>
+            <numerusform>%n połączeń z %1 zamknięto, zanim dołączyły do pokoju.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -498,6 +526,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Rozłączanie…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Wcześniej w pokoju, przed twoim dołączeniem —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Koniec wcześniejszej rozmowy —</translation>
     </message>
 </context>
 <context>
@@ -534,10 +570,6 @@
         <translation>Numer portu jest spoza zakresu od 0 do 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>Uzgadnianie połączenia nie zakończyło się na czas.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>Hasło pokoju się nie zgadza.</translation>
     </message>
@@ -564,6 +596,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Ta nazwa nie ma przypisanego adresu.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>Host zresetował połączenie.</translation>
     </message>
 </context>
 <context>

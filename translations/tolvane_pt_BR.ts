@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;Salvar imagem como…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>Não foi possível salvar %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Senha da sala</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Digite a senha para ativar OK.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>“%1” deve ser um número inteiro de %2 a %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Mostrar as últimas 100 linhas</translation>
     </message>
 </context>
 <context>
@@ -473,6 +481,14 @@
         <source>Disconnected.</source>
         <translation>Desconectado.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>A conexão com o anfitrião foi perdida. Nova tentativa em %1 s.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>De volta à sala.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -480,6 +496,17 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 foi expulso da sala.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n conexão de %1 foi fechada antes de entrar na sala.</numerusform>
+            <numerusform>%n conexões de %1 foram fechadas antes de entrar na sala.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -496,6 +523,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Desconectando…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Antes na sala, antes de você entrar —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Fim da conversa anterior —</translation>
     </message>
 </context>
 <context>
@@ -532,10 +567,6 @@
         <translation>A porta está fora do intervalo de 0 a 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>A negociação da conexão não foi concluída a tempo.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>A senha da sala não confere.</translation>
     </message>
@@ -562,6 +593,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Não há endereço para esse nome.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>O anfitrião redefiniu a conexão.</translation>
     </message>
 </context>
 <context>

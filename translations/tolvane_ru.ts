@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>&amp;Сохранить рисунок как…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>Не удалось сохранить %1:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Пароль комнаты</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Введите пароль, чтобы включить ОК.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1: нужно целое число от %2 до %3.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Показывать новым 100 строк</translation>
     </message>
 </context>
 <context>
@@ -475,6 +483,14 @@
         <source>Disconnected.</source>
         <translation>Отключено.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>Соединение с хостом потеряно. Новая попытка через %1 с.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>Снова в комнате.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -482,6 +498,18 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>Участник %1 выгнан из комнаты.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%n соединение с %1 закрыто до входа в комнату.</numerusform>
+            <numerusform>%n соединения с %1 закрыты до входа в комнату.</numerusform>
+            <numerusform>%n соединений с %1 закрыты до входа в комнату.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -498,6 +526,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Отключение…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Ранее в комнате, до вашего входа —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Конец прежнего разговора —</translation>
     </message>
 </context>
 <context>
@@ -534,10 +570,6 @@
         <translation>Номер порта вне диапазона от 0 до 65535.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>Рукопожатие не завершилось вовремя.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>Пароль комнаты не совпадает.</translation>
     </message>
@@ -564,6 +596,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Для этого имени не найден адрес.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>Хост сбросил соединение.</translation>
     </message>
 </context>
 <context>

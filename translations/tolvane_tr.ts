@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>Resmi &amp;Farklı Kaydet…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>%1 kaydedilemedi:
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>Oda Parolası</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>Tamam düğmesi için parolayı yazın.</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1, %2 ile %3 arasında bir tam sayı olmalıdır.</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>Yeni gelenlere son 100 satırı göster</translation>
     </message>
 </context>
 <context>
@@ -471,6 +479,14 @@
         <source>Disconnected.</source>
         <translation>Bağlantı kesildi.</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>Sunucuyla bağlantı koptu. %1 sn sonra yeniden denenecek.</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>Odaya geri dönüldü.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -478,6 +494,16 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 odadan atıldı.</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>%1 adresinden %n bağlantı odaya katılmadan kapatıldı.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -494,6 +520,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>Bağlantı kesiliyor…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— Siz katılmadan önce odada —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— Önceki konuşmanın sonu —</translation>
     </message>
 </context>
 <context>
@@ -530,10 +564,6 @@
         <translation>Port, 0 ile 65535 aralığının dışında.</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>El sıkışma zamanında tamamlanmadı.</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>Oda parolası eşleşmiyor.</translation>
     </message>
@@ -560,6 +590,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>Bu ad için adres bulunamadı.</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>Sunucu bağlantıyı sıfırladı.</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
     </message>
     <message>
         <source>&amp;Save Picture As…</source>
+        <extracomment>The board&apos;s context menu.</extracomment>
         <translation>图片另存为(&amp;S)…</translation>
     </message>
     <message>
@@ -112,7 +113,6 @@
     <message>
         <source>Could not save %1:
 %2</source>
-        <extracomment>%1 is the file, %2 the system&apos;s reason.</extracomment>
         <translation>无法保存 %1：
 %2</translation>
     </message>
@@ -285,6 +285,10 @@
         <source>Room Password</source>
         <translation>房间密码</translation>
     </message>
+    <message>
+        <source>Type the password to enable OK.</source>
+        <translation>输入密码后即可点击“确定”。</translation>
+    </message>
 </context>
 <context>
     <name>frmPorts</name>
@@ -333,6 +337,10 @@
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
         <translation>%1 必须是 %2 到 %3 之间的整数。</translation>
+    </message>
+    <message>
+        <source>Show newcomers the last 100 lines</source>
+        <translation>向新成员显示最近 100 行</translation>
     </message>
 </context>
 <context>
@@ -471,6 +479,14 @@
         <source>Disconnected.</source>
         <translation>已断开连接。</translation>
     </message>
+    <message>
+        <source>Lost the connection to the host. Trying again in %1 s.</source>
+        <translation>与房主的连接已中断。%1 秒后重试。</translation>
+    </message>
+    <message>
+        <source>Back in the room.</source>
+        <translation>已回到房间。</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -478,6 +494,16 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>已将 %1 踢出房间。</translation>
+    </message>
+</context>
+<context>
+    <name>tolvane::Lobby</name>
+    <message numerus="yes">
+        <source>%n connections from %1 were closed before they joined the room.</source>
+        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <translation>
+            <numerusform>来自 %1 的 %n 个连接在加入房间前已被关闭。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -494,6 +520,14 @@
     <message>
         <source>Disconnecting...</source>
         <translation>正在断开连接…</translation>
+    </message>
+    <message>
+        <source>— Earlier in the room, before you joined —</source>
+        <translation>— 您加入之前房间里的内容 —</translation>
+    </message>
+    <message>
+        <source>— End of the earlier talk —</source>
+        <translation>— 以上为之前的对话 —</translation>
     </message>
 </context>
 <context>
@@ -530,10 +564,6 @@
         <translation>端口不在 0 到 65535 的范围内。</translation>
     </message>
     <message>
-        <source>The handshake was not done in time.</source>
-        <translation>握手未能及时完成。</translation>
-    </message>
-    <message>
         <source>The room password does not match.</source>
         <translation>房间密码不匹配。</translation>
     </message>
@@ -560,6 +590,10 @@
     <message>
         <source>The name has no address.</source>
         <translation>该主机名没有对应的地址。</translation>
+    </message>
+    <message>
+        <source>The host reset the connection.</source>
+        <translation>房主重置了连接。</translation>
     </message>
 </context>
 <context>
