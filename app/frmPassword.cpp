@@ -45,7 +45,6 @@ void frmPassword::buildControls()
     txtPassword->setAccessibleName(tr("Room Password"));
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 1080);
-    mirrorForDirection(*this);
 
     // OK stays disabled while the box is empty (an empty password joins
     // nothing); the hint beside it says so, and a screen reader hears it with OK.
@@ -54,6 +53,7 @@ void frmPassword::buildControls()
     lblHint->setWordWrap(true);
     lblHint->setGeometry(twips(120, 1080, 1620, 495));
     lblHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mirrorForDirection(*this);
     const auto showWhetherTyped = [this] {
         const bool typed = !txtPassword->text().isEmpty();
         cmdOK->setEnabled(typed);

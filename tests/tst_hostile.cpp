@@ -782,12 +782,15 @@ void tst_Hostile::neverReadsOnMember()
     QVERIFY(waitFor([&] { return !room.memberConnected(); }, OutgoingQueue::kDeadMs + 10000));
     qInfo("host that never reads: its unsent bytes peaked at %lld", peakUnsent);
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
+    // Given up by the room, or by the kernel whose window stayed closed as
+    // long: then she tries again by herself, and Disconnect stops that.
+    if (room.joining().rejoining()) {
+        QVERIFY(mia.view.lastStatus().startsWith(QStringLiteral("Lost the connection to the host. Trying again in ")));
+        room.hosting().cmdDisconnect_Click();
+    }
     // Handled like the host closing: the member's window is reset.
     QVERIFY(waitFor([&] { return !room.bConnected(); }, 10000));
-    // Given up by the room, or by the kernel whose window stayed closed as long.
-    QVERIFY2(mia.view.lastStatus() == QStringLiteral("Disconnected.")
-                 || mia.view.lastStatus() == QStringLiteral("Lost the connection to the host."),
-             qPrintable(mia.view.lastStatus()));
+    QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
     QCOMPARE(room.roster.count(), 0);
     QVERIFY(room.queue.isEmpty());
 }
