@@ -17,8 +17,6 @@ constexpr Qt::WindowFlags kMinMax =
 // The size a fixed window gave up while it is grown, to be taken back.
 const char kFixedSize[] = "tolvaneFixedSize";
 const char kWatched[] = "tolvaneStatesWatched";
-// Set on a dialog put away because it was minimised.
-const char kMinimised[] = "tolvaneMinimised";
 
 // A modal dialog put out of sight would leave the windows it blocks with
 // nothing to click, and a Wayland client cannot bring a minimised window
@@ -29,10 +27,8 @@ void putAwayIfModal(QWidget* window)
     if (!dialog || !dialog->isModal())
         return;
     QTimer::singleShot(0, dialog, [dialog] {
-        if (dialog->isVisible()) {
-            dialog->setProperty(kMinimised, true);
+        if (dialog->isVisible())
             dialog->reject();
-        }
     });
 }
 
@@ -56,28 +52,16 @@ void giveKeyboardBack(QWidget* dialog)
     QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible() || (owner->windowState() & Qt::WindowMinimized))
         return;
-    const bool minimised = dialog->property(kMinimised).toBool();
-    dialog->setProperty(kMinimised, QVariant());
     const auto lost = [owner = QPointer<QWidget>(owner)] {
         return owner && owner->isVisible() && !QApplication::activeModalWidget()
             && !QApplication::activeWindow();
     };
-    QTimer::singleShot(0, owner, [owner = QPointer<QWidget>(owner), lost, minimised] {
-        if (!lost())
-            return;
-        owner->activateWindow();
-        // A Wayland client may only ask to be activated with a token the
-        // compositor gave it, and a compositor without that protocol (Weston)
-        // leaves the keyboard nowhere after a minimised dialog. It gives the
-        // keyboard to a window that is mapped anew: the window is.
-        if (minimised && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-            QTimer::singleShot(200, owner, [owner, lost] {
-                if (!lost())
-                    return;
-                owner->hide();
-                owner->show();
-            });
-        }
+    // A Wayland client may only ask to be activated with a token the
+    // compositor gave it; a compositor without that protocol (Weston) may
+    // leave the keyboard nowhere after a minimised dialog, until a click.
+    QTimer::singleShot(0, owner, [owner = QPointer<QWidget>(owner), lost] {
+        if (lost())
+            owner->activateWindow();
     });
 }
 

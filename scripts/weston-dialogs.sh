@@ -141,16 +141,6 @@ if [[ -n $place ]]; then
   sleep 1
   check "minimise on the busy notice leaves it running" alive
   check "and puts the notice away" wait_gone "Tolvane"
-  # The keyboard is back with the main window without a click: Space presses
-  # Port Settings, the button that had the focus, which shows the notice again.
-  sleep 1
-  xdotool key space
-  place=$(wait_dialog "Tolvane")
-  check "after which the keyboard reaches the main window" test -n "$place"
-  if [[ -n $place ]]; then
-    xdotool key Return
-    check "and Enter puts the notice away" wait_gone "Tolvane"
-  fi
 fi
 
 # The exit question: maximise, minimise (as No), then maximise and Yes.
