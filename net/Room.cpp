@@ -160,7 +160,7 @@ void Room::queueForConnectedSlots(const QString& text, const std::function<bool(
     const int n = slotBound();
     for (int i = 0; i < n; ++i) {
         // A member given up still has its own lines handled, but takes no more.
-        if (slotConnected(i) && !(skip && skip(i)) && !(!m_sources.isEmpty() && leaving(i)))
+        if (slotConnected(i) && !(skip && skip(i)) && !leaving(i))
             queue.append(text, Connections::slotTarget(i));
     }
 }
