@@ -57,7 +57,7 @@ WindowRoom::WindowRoom(frmMain& window, QString preferencesPath, Connections::Fa
                                     std::move(preferencesPath), this);
     m_room->createSlots();
     auto* rows = new RosterNames(this);
-    rows->setSourceModel(m_room->roster.model());
+    rows->setSourceModel(m_room->roster().model());
     m_window.lstConnections->setModel(rows);
     m_notifier = new ChatNotifier(this);
     m_notifier->alert = [this] { QApplication::alert(&m_window); };
@@ -77,7 +77,7 @@ void WindowRoom::wire()
     connect(w.txtIP, &QLineEdit::returnPressed, this, [&r] { r.joining().cmdConnect_Click(); });
     // Rooms are looked for only from an idle window: no socket in use, no rows.
     m_foundRooms = new FoundRoomsList(
-        *w.txtIP, [&r] { return !r.bConnected() && r.roster.count() == 0; },
+        *w.txtIP, [&r] { return !r.busy() && r.roster().count() == 0; },
         [this] { return m_settings.lFirstLocalPort; }, this);
     connect(w.cmdDisconnect, &QPushButton::clicked, this,
             [&r] { r.hosting().cmdDisconnect_Click(); });
@@ -107,7 +107,7 @@ void WindowRoom::wire()
 
 void WindowRoom::kickSelected()
 {
-    std::vector<bool> selected(size_t(m_room->roster.count()), false);
+    std::vector<bool> selected(size_t(m_room->roster().count()), false);
     if (QItemSelectionModel* selection = m_window.lstConnections->selectionModel()) {
         for (const QModelIndex& index : selection->selectedRows())
             selected[size_t(index.row())] = true;
@@ -117,17 +117,17 @@ void WindowRoom::kickSelected()
 
 void WindowRoom::openPortSettings()
 {
-    if (m_room->bConnected()) {
+    if (m_room->busy()) {
         showBusyNotice();
         return;
     }
     // The password goes to the room's key, which lasts for the run only; the
     // settings go to the preferences file at exit.
-    QString password = m_room->net.roomKey.password();
-    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net.createSlots(newMax); },
+    QString password = m_room->net().roomKey.password();
+    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net().createSlots(newMax); },
                     &m_window, &password);
     if (dialog.exec() == QDialog::Accepted)
-        m_room->net.roomKey.setPassword(password);
+        m_room->net().roomKey.setPassword(password);
 }
 
 void WindowRoom::pickColour(int index)

@@ -90,15 +90,15 @@ public:
     bool hostAndWait()
     {
         host();
-        return waitUntil([this] { return !room->net.roomKey.isPrivate() || room->net.roomKey.hostKeyReady(); },
+        return waitUntil([this] { return !room->net().roomKey.isPrivate() || room->net().roomKey.hostKeyReady(); },
                          60000);
     }
     // An empty password leaves the room open.
-    void setPassword(const QString& password) { room->net.roomKey.setPassword(password); }
+    void setPassword(const QString& password) { room->net().roomKey.setPassword(password); }
     void connect() { room->joining().cmdConnect_Click(); }
     QString name() const { return view.name; }
-    QStringList rows() const { return room->roster.rows(); }
-    bool idle() const { return room->queue.isEmpty(); }
+    QStringList rows() const { return room->roster().rows(); }
+    bool idle() const { return room->queue().isEmpty(); }
 
     tolvane::Settings settings;
     BenchView view;

@@ -177,7 +177,7 @@ int runHost()
     QTimer heldWatch;
     heldWatch.setInterval(2);
     qint64 heldPeak = 0, rssBase = 0, cpu0 = 0, wall0 = 0;
-    QObject::connect(&heldWatch, &QTimer::timeout, [&] { heldPeak = std::max(heldPeak, room.queue.heldBytes()); });
+    QObject::connect(&heldWatch, &QTimer::timeout, [&] { heldPeak = std::max(heldPeak, room.queue().heldBytes()); });
 
     // Where the queue's ticks go during a relay ("diagnose"): a second tick of
     // the same kind sees the same hold-ups. Counted in milliseconds of the grid:
@@ -199,7 +199,7 @@ int runHost()
         gridMs += elapsed;
         longestHoldMs = std::max<qint64>(longestHoldMs, elapsed);
         beyondCatchUpMs += std::max(0, elapsed - tolvane::OutgoingQueue::kMaxCatchUp);
-        if (room.queue.isEmpty()) {
+        if (room.queue().isEmpty()) {
             if (busySeen)
                 emptyPendingMs += elapsed;
         } else {
@@ -240,7 +240,7 @@ int runHost()
                 clear.write("5");
             clear.close();
             rssBase = statusKiB("VmRSS:");
-            heldPeak = room.queue.heldBytes();
+            heldPeak = room.queue().heldBytes();
             cpu0 = cpuMicros();
             wall0 = monotonicNs();
             heldWatch.start();

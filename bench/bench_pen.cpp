@@ -131,7 +131,7 @@ std::vector<qint64> joinTimes(bench::BenchRoom& host, const QString& dir, qint32
                                   20000);
         times.push_back(in ? clock.elapsed() : 20000);
         ann.room->joining().leaveRoom();
-        waitUntil([&] { return ann.room->net.sckConnect().State() == tolvane::SocketControl::sckClosed; }, 10000);
+        waitUntil([&] { return ann.room->net().sckConnect().State() == tolvane::SocketControl::sckClosed; }, 10000);
         waitUntil([&] { return host.room->slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
     }
     return times;
@@ -161,8 +161,8 @@ void benchSquattedJoin(const QString& dir)
     for (const char* mode : {"silent", "hello"}) {
         progress(QStringLiteral("pen: joins while 12 addresses squat (%1)").arg(QLatin1StringView(mode)));
         Squatters squat(ports, kAddresses, Pen::kPerAddress + 4, mode);
-        waitUntil([&] { return host.room->net.lobby.waiting() >= kAddresses * (Pen::kPerAddress - 2); }, 20000);
-        const int waitingAtStart = host.room->net.lobby.waiting();
+        waitUntil([&] { return host.room->net().lobby.waiting() >= kAddresses * (Pen::kPerAddress - 2); }, 20000);
+        const int waitingAtStart = host.room->net().lobby.waiting();
         const std::vector<qint64> squatted = joinTimes(host, dir, ports, kJoins);
         worst = std::max(worst, *std::max_element(squatted.begin(), squatted.end()));
         measured += QStringLiteral("; %1 squatters (%2 waiting): median %3 ms, worst %4 ms")
@@ -186,7 +186,7 @@ void benchHalfOpenMemory(const QString& dir)
     BenchRoom host(QStringLiteral("Hal"), ports, ports + 100, 1000, dir + QStringLiteral("/mem.ini"));
     host.setPassword(kPassword);
     host.hostAndWait();
-    const tolvane::Lobby& lobby = host.room->net.lobby;
+    const tolvane::Lobby& lobby = host.room->net().lobby;
     struct Case {
         int addresses;
         int each;

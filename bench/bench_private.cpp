@@ -50,7 +50,7 @@ JoinStorm privateJoinStorm(qint32 ports, bool privateRoom)
     // derivation has a figure of its own.
     for (auto& m : members) {
         if (privateRoom)
-            m->room->net.roomKey.memberKey(host.room->net.roomKey.hint());
+            m->room->net().roomKey.memberKey(host.room->net().roomKey.hint());
     }
     progress(QStringLiteral("  %1 room: 31 members at once").arg(privateRoom ? "private" : "open"));
     const JoinStorm storm = joinStorm(host, members);

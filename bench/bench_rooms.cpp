@@ -35,7 +35,7 @@ bool joinOneByOne(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& memb
     for (auto& m : members) {
         if (host.rows().contains(m->name()))
             continue;
-        if (m->room->bConnected())
+        if (m->room->busy())
             m->room->hosting().cmdDisconnect_Click();
         m->connect();
         if (!waitUntil([&] { return host.rows().contains(m->name()); }, 10000)) {
@@ -289,7 +289,7 @@ void benchFlood(bool joins)
         if (host.room->slotState(i) == tolvane::SocketControl::sckListening)
             listening = i;
     }
-    raw.connectToHost(QHostAddress::LocalHost, quint16(host.room->net.sckConnection(listening).LocalPort));
+    raw.connectToHost(QHostAddress::LocalHost, quint16(host.room->net().sckConnection(listening).LocalPort));
     QObject::connect(&raw, &QTcpSocket::readyRead, [&] { raw.readAll(); });
     raw.write("[Joined] Raw\r\n");
     if (!waitUntil([&] { return host.rows().contains(QStringLiteral("Raw")) && host.idle(); }, 20000)) {
@@ -405,7 +405,7 @@ JoinStorm joinStorm(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& me
 {
     JoinStorm storm;
     const QMetaObject::Connection counting = QObject::connect(
-        &host.room->queue, &tolvane::OutgoingQueue::lineSent, [&] { ++storm.hostLines; });
+        &host.room->queue(), &tolvane::OutgoingQueue::lineSent, [&] { ++storm.hostLines; });
     const qint64 t0 = monotonicNs();
     for (auto& m : members)
         m->connect();

@@ -217,7 +217,7 @@ void benchDraw()
     const bool drawn = window.picDraw->image() != blank;
 
     // All of them in one arrival, repainted once.
-    windowRoom->room().view.clearCanvas();
+    windowRoom->room().view().clearCanvas();
     QCoreApplication::processEvents();
     const qint64 b = monotonicNs();
     dispatcher.ProcessData(lines, -1);

@@ -107,9 +107,9 @@ int main(int argc, char* argv[])
             tolvane::Room& room = windowRoom->room();
             const bool joined = bench::waitUntil(
                 [&] {
-                    return room.roster.rows().size() - room.roster.rows().count(QStringLiteral("[Open]"))
+                    return room.roster().rows().size() - room.roster().rows().count(QStringLiteral("[Open]"))
                         >= members
-                        && room.queue.isEmpty();
+                        && room.queue().isEmpty();
                 },
                 60000);
             if (!joined) {

@@ -118,7 +118,7 @@ void connectListeningSlot(Room& room)
     for (int i = 0; i < room.slotBound(); ++i) {
         if (room.slotState(i) == SocketControl::sckListening) {
             static qintptr id = 0;
-            scripted(room.net.sckConnection(i)).requestConnection(++id);
+            scripted(room.net().sckConnection(i)).requestConnection(++id);
             return;
         }
     }
@@ -252,7 +252,7 @@ public:
         std::vector<bool> skip(peers.size());
         for (size_t i = 0; i < peers.size(); ++i) {
             const int t = int(i) - 1;
-            skip[i] = queue.isSlow(t < 0 ? OutgoingQueue::memberTarget() : OutgoingQueue::slotTarget(t));
+            skip[i] = queue.isSlow(t < 0 ? PeerId::member() : PeerId::slot(t));
         }
         qint64 lines = 0;
         qint64 chars = 0;
@@ -275,7 +275,7 @@ void fuzzQueue(Input& in, int targetTotal)
     FuzzOutlet outlet(targetTotal);
     OutgoingQueue queue(outlet);
     const auto nameOf = [](int target) {
-        return target < 0 ? OutgoingQueue::memberTarget() : OutgoingQueue::slotTarget(target);
+        return target < 0 ? PeerId::member() : PeerId::slot(target);
     };
     std::set<int> paused;
     qint64 nextId = 0;
@@ -459,16 +459,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t keep = in.byte();
         for (int i = 0; i < slotTotal; ++i) {
             if (!(keep >> i & 1))
-                scripted(room.net.sckConnection(i)).peerCloses();
+                scripted(room.net().sckConnection(i)).peerCloses();
         }
     } else {
         room.joining().cmdConnect_Click();
-        scripted(room.net.sckConnect()).peerConnects();
+        scripted(room.net().sckConnect()).peerConnects();
     }
 
     std::map<int, Shadow> shadows;
     const auto socketOf = [&](int source) -> ScriptedSocket& {
-        return scripted(source < 0 ? room.net.sckConnect() : room.net.sckConnection(source));
+        return scripted(source < 0 ? room.net().sckConnect() : room.net().sckConnection(source));
     };
     const auto arrive = [&](int source, const QByteArray& bytes) {
         Shadow& s = shadows.try_emplace(source, source).first->second;
@@ -501,7 +501,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 4:
             for (int i = 0; i <= op / 8; ++i)
-                room.queue.sendStep();
+                room.queue().sendStep();
             break;
         case 5:
             if (socketOf(source).State() == SocketControl::sckConnected)
@@ -510,10 +510,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 6:
             if (hosting) {
                 connectListeningSlot(room);
-            } else if (room.net.sckConnect().State() == SocketControl::sckClosed) {
+            } else if (room.net().sckConnect().State() == SocketControl::sckClosed) {
                 room.joining().cmdConnect_Click();
-                if (room.net.sckConnect().State() == SocketControl::sckConnecting)
-                    scripted(room.net.sckConnect()).peerConnects();
+                if (room.net().sckConnect().State() == SocketControl::sckConnecting)
+                    scripted(room.net().sckConnect()).peerConnects();
             }
             break;
         case 7: {
@@ -540,11 +540,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     for (int i = 0; i < 4; ++i)
-        room.queue.sendStep();
+        room.queue().sendStep();
 
     for (const ScriptedSocket* socket : std::as_const(factory.made)) {
         // What the member sends goes to a host; what a slot sends, to a member.
-        const qsizetype bound = boundFor(socket == &room.net.sckConnect() ? 0 : -1);
+        const qsizetype bound = boundFor(socket == &room.net().sckConnect() ? 0 : -1);
         for (const QString& text : socket->sent) {
             if (!QStringView(text).isValidUtf16())
                 fail("sent a text that UTF-8 cannot carry");

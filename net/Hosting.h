@@ -11,7 +11,7 @@ class Room;
 class Hosting {
     Q_DECLARE_TR_FUNCTIONS(tolvane::Hosting)
 public:
-    explicit Hosting(Room& room) : m_room(room) {}
+    explicit Hosting(Room& room);
 
     void cmdHost_Click();
     void cmdDisconnect_Click();

@@ -11,6 +11,8 @@ namespace tolvane {
 
 Joining::Joining(Room& room) : m_room(room)
 {
+    QObject::connect(&room, &Room::memberGone, [this] { onMemberClosed(); });
+    QObject::connect(&room.net(), &Connections::memberConnectFailed, [this] { onConnectFailed(); });
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { tryAgain(); });
     m_linkWatch.setInterval(kLinkLookMs);
@@ -51,11 +53,11 @@ void Joining::lookAtLinks()
 void Joining::cmdConnect_Click()
 {
     Room& r = m_room;
-    if (r.bConnected()) {
-        r.view.showBusyNotice();
+    if (r.busy()) {
+        r.view().showBusyNotice();
         return;
     }
-    m_address = r.view.hostAddress();
+    m_address = r.view().hostAddress();
     join(m_address, false);
 }
 
@@ -65,26 +67,24 @@ void Joining::join(const QString& address, bool quiet)
     r.ClearStuff();
     if (!quiet)
         r.appendStatus(tr("Connecting..."));
-    const int n = r.slotBound();
-    for (int i = 0; i < n; ++i)
-        r.closeSlot(i);
+    r.closeAllSlots();
     r.closeMember();
-    if (r.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
+    if (r.net().roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
         giveUp(tr("This system's Qt has no TLS with pre-shared keys."), true);
         return;
     }
-    SocketControl& m = r.net.sckConnect();
-    m.LocalPort = r.settings.lFirstRemotePort;
-    m.RemotePort = r.settings.lFirstLocalPort;
+    SocketControl& m = r.net().sckConnect();
+    m.LocalPort = r.settings().lFirstRemotePort;
+    m.RemotePort = r.settings().lFirstLocalPort;
     if (!dial(address))
         return;
-    r.roster.build(r.settings.iMaxConnections);
-    r.queue.append(makeLine(TagId::Joined, r.view.ownName()), Connections::memberTarget());
+    r.roster().build(r.settings().iMaxConnections);
+    r.queue().append(makeLine(TagId::Joined, r.view().ownName()), PeerId::member());
 }
 
 bool Joining::dial(const QString& host)
 {
-    SocketControl& m = m_room.net.sckConnect();
+    SocketControl& m = m_room.net().sckConnect();
     // Attempt k binds lFirstRemotePort + k and dials lFirstLocalPort + k, so two
     // members on one machine end up on different port pairs.
     while (!m.Connect(host)) {
@@ -97,11 +97,11 @@ bool Joining::dial(const QString& host)
 bool Joining::nextPortPair(const QString& reason)
 {
     Room& r = m_room;
-    SocketControl& m = r.net.sckConnect();
+    SocketControl& m = r.net().sckConnect();
     m.Close();
     m.LocalPort = qint32(quint32(m.LocalPort) + 1u);
     m.RemotePort = qint32(quint32(m.RemotePort) + 1u);
-    const qint64 end = qint64(r.settings.lFirstRemotePort) + r.settings.iMaxConnections;
+    const qint64 end = qint64(r.settings().lFirstRemotePort) + r.settings().iMaxConnections;
     if (qint64(m.LocalPort) >= end || m.LocalPort == std::numeric_limits<qint32>::min()) {
         giveUp(reason);
         return false;
@@ -111,7 +111,7 @@ bool Joining::nextPortPair(const QString& reason)
 
 void Joining::giveUp(const QString& reason, bool final)
 {
-    m_room.net.sckConnect().Close();
+    m_room.net().sckConnect().Close();
     if (rejoining() && !final) {
         waitForNextTry(reason);
         return;
@@ -174,7 +174,7 @@ void Joining::onHeardFromHost()
 void Joining::onConnectFailed()
 {
     Room& r = m_room;
-    SocketControl& m = r.net.sckConnect();
+    SocketControl& m = r.net().sckConnect();
     if (m.State() != SocketControl::sckError)
         return;
     const QString reason = m.lastError();
@@ -185,7 +185,7 @@ void Joining::onConnectFailed()
     // A wrong password is not kept: the next Connect to a private room asks
     // for it again, and Port Settings shows no stale one.
     if (m.passwordRefused())
-        r.net.roomKey.setPassword(QString());
+        r.net().roomKey.setPassword(QString());
     // The room's own answer (its password) is the same on every port pair.
     if (address.isEmpty() || m.roomRefused())
         giveUp(reason, m.roomRefused());
@@ -193,8 +193,8 @@ void Joining::onConnectFailed()
         goesOn = nextPortPair(reason) && dial(address);
     // The rows and the "[Joined]" line of the first attempt stay for the next.
     if (!goesOn) {
-        r.roster.clear();
-        r.queue.clear();
+        r.roster().clear();
+        r.queue().clear();
     }
 }
 
@@ -203,16 +203,16 @@ void Joining::onPrivateRoom()
     Room& r = m_room;
     stopRejoining();
     r.closeMember();
-    r.roster.clear();
-    r.queue.clear();
-    r.view.askRoomPassword([this](const QString& password) {
+    r.roster().clear();
+    r.queue().clear();
+    r.view().askRoomPassword([this](const QString& password) {
         Room& room = m_room;
         if (password.isEmpty()) {
             room.appendStatus(tr("Unable to connect. The room needs a password."));
             return;
         }
         // Kept for the run, as if typed in Port Settings.
-        room.net.roomKey.setPassword(password);
+        room.net().roomKey.setPassword(password);
         cmdConnect_Click();
     });
 }
@@ -220,7 +220,7 @@ void Joining::onPrivateRoom()
 void Joining::leaveRoom()
 {
     Room& r = m_room;
-    r.queue.insertAtFront(makeLine(TagId::Disconnect), Connections::memberTarget());
+    r.queue().insertAtFront(makeLine(TagId::Disconnect), PeerId::member());
     r.appendStatus(tr("Disconnecting..."));
 }
 
@@ -232,22 +232,21 @@ void Joining::onMemberClosed()
     // reset the connection: only that one is tried again.
     // A host that said "[Disconnect]" first let us go, however the
     // connection then ended.
-    const bool lost = r.net.sckConnect().State() == SocketControl::sckError && !r.hostLetGo();
-    const bool quitting = r.net.sckConnect().Tag == QLatin1StringView("Quit");
+    const bool lost = r.net().sckConnect().State() == SocketControl::sckError && !r.hostLetGo();
+    const bool quitting = r.exitState() == Room::Exit::WaitingForHost;
     const bool again = lost && !quitting;
-    const QString reason = r.net.sckConnect().lastError();
+    const QString reason = r.net().sckConnect().lastError();
     if (!again) {
         stopRejoining();
         r.appendStatus(lost ? tr("Lost the connection to the host.")
                             : tr("Disconnected."));
     }
     r.closeMember();
-    r.roster.clear();
-    r.view.setHostLabel(QString());
+    r.roster().clear();
+    r.view().setHostLabel(QString());
     r.ClearStuff();
     if (quitting) {
-        r.bQuitting = true;
-        r.view.closeWindow();
+        r.endQuitHandshake();
         return;
     }
     if (again) {

@@ -12,43 +12,35 @@
 
 namespace tolvane {
 
-Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
+Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
            QString preferencesPath, QObject* parent)
     : QObject(parent),
-      settings(settings_),
-      view(view_),
-      net(std::move(factory), this),
-      queue(net, this),
-      roster(this),
-      answerer([this] { return view.ownName(); }, this),
+      m_settings(settings),
+      m_view(view),
+      m_net(std::move(factory), this),
+      m_queue(m_net, this),
+      m_roster(this),
+      m_answerer([this] { return m_view.ownName(); }, this),
       m_preferencesPath(std::move(preferencesPath)),
       m_hosting(std::make_unique<Hosting>(*this)),
       m_joining(std::make_unique<Joining>(*this)),
       m_kicking(std::make_unique<Kicking>(*this)),
-      m_dispatcher(std::make_unique<Dispatcher>(*this, roster)),
+      m_dispatcher(std::make_unique<Dispatcher>(*this, m_roster)),
       m_chat(std::make_unique<Chat>(*this)),
       m_drawing(std::make_unique<Drawing>(*this))
 {
     // A socket that connects may have lines waiting for it.
-    connect(&net, &Connections::anyConnected, &queue, &OutgoingQueue::wake);
-    connect(&net, &Connections::slotConnectionRequest, this,
-            [this](int i, qintptr id) { m_hosting->onConnectionRequest(i, id); });
-    connect(&net, &Connections::slotClosed, this,
-            [this](int i) { peerClosed(i, [this, i] { m_hosting->onSlotClosed(i); }); });
-    connect(&net, &Connections::slotDataArrival, this, &Room::readSource);
-    connect(&net, &Connections::memberDataArrival, this, [this] { readSource(-1); });
-    connect(&net, &Connections::anyBytesTaken, &queue, &OutgoingQueue::wake);
-    connect(&queue, &OutgoingQueue::sourceDrained, this, &Room::onSourceDrained);
-    connect(&queue, &OutgoingQueue::targetStalled, this, &Room::onTargetStalled);
-    connect(&net, &Connections::memberClosed, this,
-            [this] { peerClosed(-1, [this] { m_joining->onMemberClosed(); }); });
-    connect(&net, &Connections::memberConnectFailed, this,
-            [this] { m_joining->onConnectFailed(); });
+    connect(&m_net, &Connections::anyConnected, &m_queue, &OutgoingQueue::wake);
+    connect(&m_net, &Connections::anyBytesTaken, &m_queue, &OutgoingQueue::wake);
+    connect(&m_net, &Connections::dataArrival, this, &Room::readSource);
+    connect(&m_net, &Connections::peerClosed, this, &Room::peerClosed);
+    connect(&m_queue, &OutgoingQueue::sourceDrained, this, &Room::onSourceDrained);
+    connect(&m_queue, &OutgoingQueue::targetStalled, this, &Room::onTargetStalled);
 
-    connect(&net.roomKey, &RoomKey::notice, this, [this](const QString& line) { appendStatus(line); });
-    connect(&net.lobby, &Lobby::notice, this, [this](const QString& line) { appendStatus(line); });
-    net.lobby.openGreeting = [this] { return (makeLine(TagId::Host, view.ownName()) + QStringLiteral("\r\n")).toUtf8(); };
-    answerer.isPrivate = [this] { return net.roomKey.isHostingPrivately(); };
+    connect(&m_net.roomKey, &RoomKey::notice, this, [this](const QString& line) { appendStatus(line); });
+    connect(&m_net.lobby, &Lobby::notice, this, [this](const QString& line) { appendStatus(line); });
+    m_net.lobby.openGreeting = [this] { return (makeLine(TagId::Host, m_view.ownName()) + QStringLiteral("\r\n")).toUtf8(); };
+    m_answerer.isPrivate = [this] { return m_net.roomKey.isHostingPrivately(); };
 
     m_openTimer.setInterval(1000);
     connect(&m_openTimer, &QTimer::timeout, this, &Room::openHeldSources);
@@ -56,8 +48,8 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     m_quitTimer.setSingleShot(true);
     connect(&m_quitTimer, &QTimer::timeout, this, [this] {
         // A frozen host or a silent drop: end the exit as the host's close would.
-        if (!bQuitting && memberConnected() && net.sckConnect().Tag == QLatin1StringView("Quit"))
-            m_joining->onMemberClosed();
+        if (m_exit == Exit::WaitingForHost && memberConnected())
+            emit memberGone();
     });
 }
 
@@ -67,16 +59,16 @@ void Room::roomIsPrivate()
 {
     // Only as the host's first line: a room already joined is not left for it.
     // The host closes right after it, so the close may already be known.
-    if (!m_heardFromHost && net.sckConnect().State() != SocketControl::sckClosed)
+    if (!m_heardFromHost && !m_net.member().closed())
         m_joining->onPrivateRoom();
 }
 
 void Room::createSlots()
 {
-    net.createSlots(settings.iMaxConnections);
+    m_net.createSlots(m_settings.iMaxConnections);
 }
 
-bool Room::bConnected() const
+bool Room::busy() const
 {
     const int n = slotBound();
     for (int i = 0; i < n; ++i) {
@@ -85,12 +77,12 @@ bool Room::bConnected() const
     }
     // Between the tries of a rejoin the member socket rests, but the room is
     // no more idle than while it connects.
-    return net.sckConnect().State() != SocketControl::sckClosed || m_joining->rejoining();
+    return !m_net.member().closed() || m_joining->rejoining();
 }
 
 bool Room::isHostingTest() const
 {
-    return roster.count() >= 1 && !memberConnected();
+    return m_roster.count() >= 1 && !memberConnected();
 }
 
 void Room::MakeListen()
@@ -99,7 +91,7 @@ void Room::MakeListen()
     for (int i = 0; i < n; ++i) {
         if (slotState(i) != SocketControl::sckClosed)
             continue;
-        SocketControl& slot = net.sckConnection(i);
+        SocketControl& slot = m_net.sckConnection(i);
         if (!slot.Listen()) {
             appendStatus(tr("Unable to listen on port %1: %2").arg(slot.LocalPort).arg(slot.lastError()));
         }
@@ -109,29 +101,36 @@ void Room::MakeListen()
 
 void Room::ClearStuff()
 {
-    answerer.stop();
-    net.lobby.clear();
-    net.roomKey.stopHosting();
-    queue.clear();
-    view.setKickVisible(false);
-    view.setHostLabel(QString());
-    roster.clear();
-    view.clearTranscript();
+    m_answerer.stop();
+    m_net.lobby.clear();
+    m_net.roomKey.stopHosting();
+    m_queue.clear();
+    m_view.setKickVisible(false);
+    m_view.setHostLabel(QString());
+    m_roster.clear();
+    m_view.clearTranscript();
     // A room's recent talk starts with the room.
     m_recent.clear();
     m_recentChars = 0;
-    view.clearCanvas();
+    m_view.clearCanvas();
 }
 
 void Room::closeSlot(int i)
 {
-    if (i < 0 || i >= net.slotCount())
+    if (i < 0 || i >= m_net.slotCount())
         return;
     if (slotState(i) != SocketControl::sckClosed)
-        net.sckConnection(i).Close();
-    queue.dropTarget(Connections::slotTarget(i));
-    m_sources.remove(i);
-    queue.forgetSource(i);
+        m_net.sckConnection(i).Close();
+    m_queue.dropTarget(PeerId::slot(i));
+    m_net.slot(i).forget();
+    m_queue.forgetSource(PeerId::slot(i));
+}
+
+void Room::closeAllSlots()
+{
+    const int n = slotBound();
+    for (int i = 0; i < n; ++i)
+        closeSlot(i);
 }
 
 void Room::memberLeft(int i)
@@ -139,20 +138,20 @@ void Room::memberLeft(int i)
     closeSlot(i);
     MakeListen();
     //: Status line; %1 is a member's name.
-    appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(roster.row(i))));
-    roster.setRow(i, Roster::kOpen);
+    appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(i))));
+    m_roster.setRow(i, Roster::kOpen);
     // The slot was closed above, so it is not among the connected slots.
     queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));
 }
 
 void Room::closeMember()
 {
-    net.sckConnect().Close();
+    m_net.sckConnect().Close();
     m_heardFromHost = false;
     m_hostLetGo = false;
     m_earlier = Earlier::Before;
-    m_sources.remove(-1);
-    queue.forgetSource(-1);
+    m_net.member().forget();
+    m_queue.forgetSource(PeerId::member());
 }
 
 void Room::queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip)
@@ -160,15 +159,16 @@ void Room::queueForConnectedSlots(const QString& text, const std::function<bool(
     const int n = slotBound();
     for (int i = 0; i < n; ++i) {
         // A member given up still has its own lines handled, but takes no more.
-        if (slotConnected(i) && !(skip && skip(i)) && !leaving(i))
-            queue.append(text, Connections::slotTarget(i));
+        const Peer* p = m_net.find(PeerId::slot(i));
+        if (p && p->connected() && !(skip && skip(i)) && !p->leaving())
+            m_queue.append(text, p->id());
     }
 }
 
 void Room::queueForRoom(const QString& text)
 {
     if (memberConnected())
-        queue.append(text, Connections::memberTarget());
+        m_queue.append(text, PeerId::member());
     else
         queueForConnectedSlots(text);
 }
@@ -177,12 +177,12 @@ void Room::SendPeopleList(int viConnection)
 {
     if (!slotConnected(viConnection))
         return;
-    const QString target = Connections::slotTarget(viConnection);
+    const PeerId target = PeerId::slot(viConnection);
     const int n = slotBound();
-    // Each row's line is made once and shared by every newcomer's queue.
+    // Each row's line is made once and shared by every newcomer's m_queue.
     for (int i = 0; i < n; ++i)
-        queue.append(roster.peopleLine(i), target);
-    queue.append(makeLine(TagId::HostRefresh, view.ownName()), target);
+        m_queue.append(m_roster.peopleLine(i), target);
+    m_queue.append(makeLine(TagId::HostRefresh, m_view.ownName()), target);
 }
 
 void Room::SendBoard(int viConnection)
@@ -190,16 +190,16 @@ void Room::SendBoard(int viConnection)
     if (!slotConnected(viConnection))
         return;
     // Encoded once until the board changes; the newcomers' lines share the text.
-    queue.append(m_boardLine.line(view.boardPicture()), Connections::slotTarget(viConnection));
+    m_queue.append(m_boardLine.line(m_view.boardPicture()), PeerId::slot(viConnection));
 }
 
 void Room::SendEarlier(int viConnection)
 {
-    if (!settings.bShowEarlier || !slotConnected(viConnection))
+    if (!m_settings.bShowEarlier || !slotConnected(viConnection))
         return;
-    const QString target = Connections::slotTarget(viConnection);
+    const PeerId target = PeerId::slot(viConnection);
     for (const QString& line : m_recent)
-        queue.append(makeLine(TagId::Earlier, line), target);
+        m_queue.append(makeLine(TagId::Earlier, line), target);
 }
 
 void Room::remember(const QString& line)
@@ -224,49 +224,53 @@ void Room::takeEarlier(const ShownText& line)
 {
     if (m_earlier == Earlier::MayFollow) {
         m_earlier = Earlier::Showing;
-        view.appendQuietly(tr("— Earlier in the room, before you joined —"));
+        m_view.appendQuietly(tr("— Earlier in the room, before you joined —"));
     }
     if (m_earlier == Earlier::Showing)
-        view.appendQuietly(line);
+        m_view.appendQuietly(line);
 }
 
 void Room::earlierEnds()
 {
     if (m_earlier == Earlier::Showing)
-        view.appendQuietly(tr("— End of the earlier talk —"));
+        m_view.appendQuietly(tr("— End of the earlier talk —"));
     if (m_earlier != Earlier::Before)
         m_earlier = Earlier::Over;
 }
 
 void Room::SendPersonName(int viConnection)
 {
-    queueForConnectedSlots(roster.peopleLine(viConnection));
+    queueForConnectedSlots(m_roster.peopleLine(viConnection));
+}
+
+void Room::endQuitHandshake()
+{
+    m_exit = Exit::Over;
+    m_view.closeWindow();
 }
 
 bool Room::Unload(const std::function<bool()>& confirmExit)
 {
-    if (bQuitting)
+    if (quitting())
         return endExit();
     const bool yes = confirmExit();
     // The quit handshake can end while the question is open (the host closes,
     // or the wait runs out): then the window closes whatever the answer.
-    if (bQuitting)
+    if (quitting())
         return endExit();
     if (!yes)
         return false;
     if (memberConnected()) {
-        queue.append(makeLine(TagId::Disconnect), Connections::memberTarget());
+        m_queue.append(makeLine(TagId::Disconnect), PeerId::member());
         appendStatus(tr("Disconnecting..."));
-        net.sckConnect().Tag = QStringLiteral("Quit");
+        m_exit = Exit::WaitingForHost;
         // Bounded from the first Yes; asking again does not push it back.
         if (!m_quitTimer.isActive())
-            m_quitTimer.start(quitWait);
+            m_quitTimer.start(m_quitWait);
         return false;
     }
     closeMember();
-    const int n = slotBound();
-    for (int i = 0; i < n; ++i)
-        closeSlot(i);
+    closeAllSlots();
     return endExit();
 }
 
@@ -275,97 +279,110 @@ bool Room::endExit()
     // A close that reaches the window after the exit has ended writes nothing more.
     if (!m_exited) {
         m_exited = true;
-        WritePreferences(m_preferencesPath, settings);
+        WritePreferences(m_preferencesPath, m_settings);
     }
     return true;
 }
 
-Room::Source& Room::sourceOf(int source)
+qsizetype Room::pendingBytes(PeerId peer) const
 {
-    auto it = m_sources.find(source);
-    if (it == m_sources.end()) {
-        // The member takes longer lines from its host than the host from members.
-        it = m_sources.insert(source, Source{LineBuffer(source < 0 ? LineBuffer::kMaxLineFromHost
-                                                                   : LineBuffer::kMaxLine),
-                                             {}, 0, false, 0, {}});
-    }
-    return *it;
+    const Peer* p = m_net.find(peer);
+    return p ? p->pendingBytes() : 0;
 }
 
-void Room::readSource(int source)
+bool Room::leaving(PeerId peer) const
 {
-    Source& s = sourceOf(source);
-    // A source over its bound is not read: what it sends waits in its socket,
+    const Peer* p = m_net.find(peer);
+    return p && p->leaving();
+}
+
+qsizetype Room::heldLines(PeerId peer) const
+{
+    const Peer* p = m_net.find(peer);
+    return p ? p->heldLines() : 0;
+}
+
+bool Room::readingPaused(PeerId peer) const
+{
+    const Peer* p = m_net.find(peer);
+    return p && p->paused();
+}
+
+void Room::readSource(PeerId id)
+{
+    Peer& p = m_net.peer(id);
+    p.track();
+    // A peer over its bound is not read: what it sends waits in its socket,
     // and once that is full TCP makes the sender wait. Lines taken earlier
     // are handled before any more are read.
-    if (s.paused || !handleHeld(source))
+    if (p.paused() || !handleHeld(p))
         return;
-    SocketControl& socket = source < 0 ? net.sckConnect() : net.sckConnection(source);
-    const QByteArray bytes = socket.GetData();
-    // Handling may have closed the connection and forgotten the source.
-    const auto it = m_sources.find(source);
-    if (it == m_sources.end())
-        return;
-    it->readAt = queue.now();
-    it->held = it->buffer.feed(bytes);
-    if (handleHeld(source))
-        leaveIfDone(source);
+    if (readAndHandle(p, false))
+        leaveIfDone(p);
 }
 
-void Room::peerClosed(int source, std::function<void()> leave)
+bool Room::readAndHandle(Peer& p, bool force)
 {
-    Source& s = sourceOf(source);
-    if (s.leave)
+    p.readSocket(m_queue.now());
+    // Reading may have ended the connection and forgotten the peer.
+    return p.tracked() && handleHeld(p, force);
+}
+
+void Room::peerClosed(PeerId id)
+{
+    Peer& p = m_net.peer(id);
+    p.track();
+    if (p.leaving())
         return; // already closing
-    s.leave = std::move(leave);
+    p.setLeave([this, id] {
+        if (id.isMember())
+            emit memberGone();
+        else
+            emit slotGone(id.index());
+    });
     // Nothing more reaches this peer: what waits for it would only hold up
     // the sources it was charged to, this one among them.
-    queue.dropTarget(source < 0 ? Connections::memberTarget() : Connections::slotTarget(source));
+    m_queue.dropTarget(id);
     // The socket still holds what arrived before the close (a bounded read
     // buffer's worth); reading it ends in leaveIfDone, now or once drained.
-    readSource(source);
+    readSource(id);
 }
 
-void Room::leaveIfDone(int source)
+void Room::leaveIfDone(Peer& p)
 {
-    const auto it = m_sources.find(source);
-    if (it == m_sources.end() || !it->leave || it->paused || it->next < it->held.size())
+    if (!p.leaving() || p.paused() || p.hasHeldLines())
         return;
     // A last line without its CR LF may be cut short: it is not handled.
-    const std::function<void()> leave = std::move(it->leave);
-    it->leave = {};
+    const std::function<void()> leave = p.takeLeave();
     leave();
 }
 
-void Room::pause(Source& s)
+void Room::pause(Peer& p)
 {
-    s.paused = true;
+    p.setPaused(true);
     if (!m_openTimer.isActive())
         m_openTimer.start();
 }
 
-bool Room::handleHeld(int source, bool force)
+bool Room::handleHeld(Peer& p, bool force)
 {
-    // Line by line, each handler with its relays to its end, until the source
+    // Line by line, each handler with its relays to its end, until the peer
     // is over its bound; the rest waits for its lines to drain.
+    const PeerId id = p.id();
+    QString line;
     for (;;) {
-        const auto it = m_sources.find(source);
-        if (it == m_sources.end())
+        if (!p.tracked())
             return false; // its connection ended on the way
-        if (!force && queue.overBound(source)) {
-            pause(*it);
+        if (!force && m_queue.overBound(id)) {
+            pause(p);
             return false;
         }
-        if (it->next >= it->held.size()) {
-            it->held.clear();
-            it->next = 0;
+        if (!p.nextLine(line))
             return true;
-        }
-        const QString line = std::move(it->held[it->next++]);
-        queue.chargeTo(source);
-        m_dispatcher->processLine(line, source);
-        queue.chargeTo(OutgoingQueue::kNoSource);
-        if (source < 0) {
+        m_queue.chargeTo(id);
+        m_dispatcher->processLine(line, id);
+        m_queue.chargeTo(OutgoingQueue::kNoSource);
+        if (id.isMember()) {
             const bool first = !m_heardFromHost;
             m_heardFromHost = true;
             if (first && memberConnected())
@@ -377,82 +394,65 @@ bool Room::handleHeld(int source, bool force)
 void Room::openHeldSources()
 {
     bool anyPaused = false;
-    const qint64 now = queue.now();
-    const QList<int> sources = m_sources.keys();
-    for (int source : sources) {
-        auto it = m_sources.find(source);
-        if (it == m_sources.end() || (!it->paused && it->next >= it->held.size()))
+    const qint64 now = m_queue.now();
+    for (Peer* p : m_net.peers()) {
+        if (!p->tracked() || (!p->paused() && !p->hasHeldLines()))
             continue;
         anyPaused = true;
-        if (now - it->readAt < kOpenMs)
+        if (now - p->readAt() < kOpenMs)
             continue;
         // What it had waiting, and one read of its socket, go on beyond its
         // bound: the kernel sees its window open, and the sender keeps its link.
-        it->readAt = now;
-        if (!handleHeld(source, true))
+        p->setReadAt(now);
+        if (!handleHeld(*p, true))
             continue;
-        const bool connected = source < 0 ? memberConnected() : slotConnected(source);
-        if (connected || it->leave) {
-            SocketControl& socket = source < 0 ? net.sckConnect() : net.sckConnection(source);
-            const QByteArray bytes = socket.GetData();
-            it = m_sources.find(source);
-            if (it == m_sources.end())
-                continue;
-            it->readAt = now;
-            it->held = it->buffer.feed(bytes);
-            if (!handleHeld(source, true))
-                continue;
-        }
-        it = m_sources.find(source);
-        if (it == m_sources.end())
+        const bool reading = p->connected() || p->leaving();
+        if (reading && !readAndHandle(*p, true))
             continue;
-        if (!queue.overBound(source)) {
-            it->paused = false;
-            if (connected || it->leave)
-                QMetaObject::invokeMethod(this, [this, source] {
-                    const auto again = m_sources.constFind(source);
-                    if (again != m_sources.cend() && !again->paused)
-                        readSource(source);
-                }, Qt::QueuedConnection);
+        if (!p->tracked())
+            continue;
+        if (!m_queue.overBound(p->id())) {
+            p->setPaused(false);
+            if (reading || p->leaving())
+                readLater(p->id(), false);
         }
-        leaveIfDone(source);
+        leaveIfDone(*p);
     }
     if (!anyPaused)
         m_openTimer.stop();
 }
 
-void Room::onSourceDrained(int source)
+void Room::readLater(PeerId id, bool onlyIfOpen)
 {
-    const auto it = m_sources.find(source);
-    if (it == m_sources.end() || !it->paused)
-        return;
-    it->paused = false;
     // Outside the send step or the close that told it: the held lines first,
     // then whatever waited in the socket.
     QMetaObject::invokeMethod(
         this,
-        [this, source] {
-            const auto again = m_sources.constFind(source);
-            if (again == m_sources.cend() || again->paused)
-                return;
-            const bool connected = source < 0 ? memberConnected() : slotConnected(source);
-            if (connected || again->leave)
-                readSource(source);
+        [this, id, onlyIfOpen] {
+            const Peer* p = m_net.find(id);
+            if (p && p->tracked() && !p->paused()
+                && (!onlyIfOpen || p->connected() || p->leaving()))
+                readSource(id);
         },
         Qt::QueuedConnection);
 }
 
-void Room::onTargetStalled(int target)
+void Room::onSourceDrained(PeerId id)
+{
+    Peer* p = m_net.find(id) ? &m_net.peer(id) : nullptr;
+    if (!p || !p->paused())
+        return;
+    p->setPaused(false);
+    readLater(id, true);
+}
+
+void Room::onTargetStalled(PeerId id)
 {
     // A peer that has taken nothing for long, or is hopelessly behind, is
     // treated as gone, just as if it had closed the connection: what it sent
     // before is still handled.
-    if (target < 0) {
-        if (memberConnected())
-            peerClosed(-1, [this] { m_joining->onMemberClosed(); });
-    } else if (slotConnected(target)) {
-        peerClosed(target, [this, target] { m_hosting->onSlotClosed(target); });
-    }
+    if (m_net.peer(id).connected())
+        peerClosed(id);
 }
 
 } // namespace tolvane

@@ -31,7 +31,6 @@ public:
 
     qint32 LocalPort = 0;
     qint32 RemotePort = 0;
-    QString Tag;
     // The address the last Connect dials, once its host is known (at once for
     // an address, after the lookup for a name); empty before. Kept by Close.
     QString RemoteHostIP;

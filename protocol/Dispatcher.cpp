@@ -7,20 +7,20 @@
 
 namespace tolvane {
 
-void Dispatcher::ProcessData(const QStringList& lines, int viConnection)
+void Dispatcher::ProcessData(const QStringList& lines, PeerId viConnection)
 {
     // Each handler runs to its end, relays included, before the next line.
     for (const QString& line : lines)
         processLine(line, viConnection);
 }
 
-void Dispatcher::processLine(const QString& line, int viConnection)
+void Dispatcher::processLine(const QString& line, PeerId viConnection)
 {
     const CutLine cut = cutLine(line);
     // The recent talk is the run of "[Earlier]" lines right after the board:
     // any other line from the host ends it, whatever its tag.
     static const QLatin1StringView earlier = tagSpec(TagId::Earlier).tag;
-    if (viConnection < 0 && cut.tag != earlier)
+    if (viConnection.isMember() && cut.tag != earlier)
         m_room.earlierEnds();
     for (const TagSpec& entry : kTagTable) {
         if (cut.tag != entry.tag)
@@ -35,13 +35,13 @@ void Dispatcher::processLine(const QString& line, int viConnection)
     }
 }
 
-bool Dispatcher::accepted(const TagSpec& entry, int source) const
+bool Dispatcher::accepted(const TagSpec& entry, PeerId source) const
 {
     switch (entry.takenFrom) {
     case Side::Host:
-        return source == -1;
+        return source.isMember();
     case Side::Member:
-        return source >= 0;
+        return source.isSlot();
     case Side::Both:
         return true;
     case Side::Nobody:
@@ -86,8 +86,8 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
 
 void Dispatcher::onChangeName(const Message& m)
 {
-    m_roster.setRow(m.source, nameFromPeer(m.payload));
-    m_room.SendPersonName(m.source);
+    m_roster.setRow(m.source.index(), nameFromPeer(m.payload));
+    m_room.SendPersonName(m.source.index());
 }
 
 void Dispatcher::onClearDraw(const Message& m)
@@ -98,10 +98,10 @@ void Dispatcher::onClearDraw(const Message& m)
 
 void Dispatcher::onDisconnect(const Message& m)
 {
-    if (m.source < 0)
+    if (m.source.isMember())
         m_room.hostLetsGo();
     else
-        m_room.memberLeft(m.source);
+        m_room.memberLeft(m.source.index());
 }
 
 void Dispatcher::onDisconnected(const Message& m)
@@ -141,13 +141,14 @@ void Dispatcher::onJoined(const Message& m)
     r.appendStatus(ShownText::filled(tr("%1 joined."), ShownText::name(name)));
     m_room.relay(makeLine(TagId::Joined, name), m.source);
     // Relayed first, so the others hear of the newcomer before its roster row.
-    if (r.isHostingTest() && m_roster.hasRow(m.source)) {
-        m_roster.setRow(m.source, name);
-        r.SendPeopleList(m.source);
+    const int k = m.source.index();
+    if (r.isHostingTest() && m.source.isSlot() && m_roster.hasRow(k)) {
+        m_roster.setRow(k, name);
+        r.SendPeopleList(k);
         // Right after the roster, so every line drawn from now on lands on top.
-        r.SendBoard(m.source);
-        r.SendEarlier(m.source);
-        r.SendPersonName(m.source);
+        r.SendBoard(k);
+        r.SendEarlier(k);
+        r.SendPersonName(k);
     }
 }
 
@@ -171,7 +172,7 @@ void Dispatcher::onLine(const Message& m)
 // the name of the slot the line came from, on a member the host's and the
 // roster's; the longest that the payload starts with, followed by ": ". A
 // name the room never told of ends at the first ": ".
-qsizetype Dispatcher::senderLength(const QString& payload, int source) const
+qsizetype Dispatcher::senderLength(const QString& payload, PeerId source) const
 {
     const QLatin1String colon(": ");
     const qsizetype first = payload.indexOf(colon);
@@ -184,9 +185,9 @@ qsizetype Dispatcher::senderLength(const QString& payload, int source) const
             && QStringView(payload).sliced(name.size()).startsWith(colon))
             best = name.size();
     };
-    if (source >= 0) {
-        if (m_roster.hasRow(source))
-            consider(m_roster.row(source));
+    if (source.isSlot()) {
+        if (m_roster.hasRow(source.index()))
+            consider(m_roster.row(source.index()));
         return best;
     }
     consider(m_hostName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/PeerId.h"
 #include "protocol/ShownText.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ struct TagSpec;
 // One received line whose fields have been checked against its tag.
 struct Message {
     QString payload;
-    int source = -1;                // slot index, -1 for the member socket
+    PeerId source = PeerId::member(); // where it came from
     std::array<qint32, 5> numbers{}; // the converted numeric fields, in order
     QImage picture;                  // the decoded picture of a Picture payload
 };
@@ -39,8 +40,8 @@ public:
     virtual bool isHostingTest() const = 0;
     // Slot i's member has left: its slot closes, its row opens, the others are told.
     virtual void memberLeft(int i) = 0;
-    // Queues the text for every connected slot but slot except (-1: none).
-    virtual void relay(const QString& text, int except) = 0;
+    // Queues the text for every connected slot but the one it came from.
+    virtual void relay(const QString& text, PeerId except) = 0;
     virtual void SendPeopleList(int viConnection) = 0;
     virtual void SendPersonName(int viConnection) = 0;
     // The board as it is now, for the member on that slot.
@@ -68,9 +69,9 @@ class Dispatcher {
 public:
     Dispatcher(DispatchContext& room, Roster& roster) : m_room(room), m_roster(roster) {}
 
-    // Complete lines of one arrival, in order, from slot viConnection (or -1).
-    void ProcessData(const QStringList& lines, int viConnection);
-    void processLine(const QString& line, int viConnection);
+    // Complete lines of one arrival, in order, from one peer.
+    void ProcessData(const QStringList& lines, PeerId viConnection);
+    void processLine(const QString& line, PeerId viConnection);
 
     void onChangeName(const Message& m);
     void onClearDraw(const Message& m);
@@ -88,9 +89,9 @@ public:
     void onEarlier(const Message& m);
 
 private:
-    bool accepted(const TagSpec& entry, int source) const;
+    bool accepted(const TagSpec& entry, PeerId source) const;
     bool readFields(const TagSpec& entry, Message& m) const;
-    qsizetype senderLength(const QString& payload, int source) const;
+    qsizetype senderLength(const QString& payload, PeerId source) const;
     DispatchContext& m_room;
     Roster& m_roster;
     // The host's name as it last told it (on a member).

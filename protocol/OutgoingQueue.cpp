@@ -1,35 +1,11 @@
 #include "protocol/OutgoingQueue.h"
 
-#include "protocol/NumberText.h"
-
 #include <QElapsedTimer>
 #include <QMetaMethod>
 
 #include <algorithm>
-#include <optional>
 
 namespace tolvane {
-
-namespace {
-
-const QLatin1StringView kSlotPrefix("sckConnection");
-
-// The socket a target name stands for: -1 the member socket, k slot k.
-std::optional<int> targetKey(const QString& t)
-{
-    if (t == OutgoingQueue::memberTarget())
-        return -1;
-    if (!t.startsWith(kSlotPrefix))
-        return std::nullopt;
-    // The digits between "sckConnection(" and the closing parenthesis.
-    const auto k = parseNumber(QStringView(t).mid(14, t.size() - 15), IntWidth::Bits16);
-    if (!k || *k < 0)
-        return std::nullopt;
-    return *k;
-}
-
-
-} // namespace
 
 OutgoingQueue::OutgoingQueue(Outlet& outlet, QObject* parent) : QObject(parent), m_outlet(outlet)
 {
@@ -52,12 +28,12 @@ qint64 OutgoingQueue::now() const
     return started.elapsed();
 }
 
-void OutgoingQueue::append(const QString& text, const QString& target)
+void OutgoingQueue::append(const QString& text, PeerId target)
 {
     add(text, target, false, m_nextOrder++);
 }
 
-void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
+void OutgoingQueue::insertAtFront(const QString& text, PeerId target)
 {
     if (isEmpty()) {
         append(text, target);
@@ -93,43 +69,34 @@ std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString&
     return line;
 }
 
-void OutgoingQueue::add(const QString& text, const QString& target, bool atFront, qint64 order)
+void OutgoingQueue::add(const QString& text, PeerId key, bool atFront, qint64 order)
 {
     ++m_size;
     Entry entry{lineFor(text), order, m_charging};
-    const std::optional<int> key = targetKey(target);
-    if (!key) {
-        entry.account = 0;
-        m_unknown.emplace_back(target, std::move(entry));
-        wake();
-        return;
-    }
     const qint64 bytes = entry.line->bytes.size() + 2;
     // An account that is gone (its source left, its lines sent) is not made
     // anew: the lines of a leaving are charged to nobody. Nor are the lines
     // for a slow reader: they are its own backlog.
     const auto acc = entry.account != 0 ? m_accounts.find(entry.account) : m_accounts.end();
-    const auto link = m_links.find(*key);
+    const auto link = m_links.find(key);
     if (acc == m_accounts.end() || (link != m_links.end() && link->second.slow)) {
         entry.account = 0;
     } else {
         acc->second.total.lines += 1;
         acc->second.total.bytes += bytes;
     }
-    m_links.try_emplace(*key);
-    auto [it, created] = m_buckets.try_emplace(*key);
+    m_links.try_emplace(key);
+    auto [it, created] = m_buckets.try_emplace(key);
     Bucket& b = it->second;
-    if (created)
-        b.name = target;
     b.bytes += bytes;
     if (atFront) {
         b.lines.push_front(std::move(entry));
-        removeFromRing(*key);
-        m_ring.push_front(*key);
+        removeFromRing(key);
+        m_ring.push_front(key);
     } else {
         b.lines.push_back(std::move(entry));
         if (created)
-            m_ring.push_back(*key);
+            m_ring.push_back(key);
     }
     wake();
 }
@@ -149,7 +116,7 @@ void OutgoingQueue::release(Entry& entry)
         m_accounts.erase(it);
 }
 
-void OutgoingQueue::markSlow(int key)
+void OutgoingQueue::markSlow(PeerId key)
 {
     Link& link = m_links[key];
     if (link.slow)
@@ -164,16 +131,13 @@ void OutgoingQueue::markSlow(int key)
     tellDrained();
 }
 
-bool OutgoingQueue::isSlow(const QString& target) const
+bool OutgoingQueue::isSlow(PeerId target) const
 {
-    const std::optional<int> key = targetKey(target);
-    if (!key)
-        return false;
-    const auto it = m_links.find(*key);
+    const auto it = m_links.find(target);
     return it != m_links.end() && it->second.slow;
 }
 
-void OutgoingQueue::giveUp(int key)
+void OutgoingQueue::giveUp(PeerId key)
 {
     Link& link = m_links[key];
     if (link.givenUp)
@@ -191,7 +155,7 @@ void OutgoingQueue::giveUp(int key)
         Qt::QueuedConnection);
 }
 
-void OutgoingQueue::removeFromRing(int key)
+void OutgoingQueue::removeFromRing(PeerId key)
 {
     const auto it = std::find(m_ring.begin(), m_ring.end(), key);
     if (it != m_ring.end())
@@ -205,7 +169,6 @@ void OutgoingQueue::clear()
     m_buckets.clear();
     m_links.clear();
     m_ring.clear();
-    m_unknown.clear();
     m_size = 0;
     for (auto& [id, a] : m_accounts)
         a.total = {};
@@ -213,75 +176,64 @@ void OutgoingQueue::clear()
     tellDrained();
 }
 
-void OutgoingQueue::dropTarget(const QString& target)
+void OutgoingQueue::dropTarget(PeerId target)
 {
-    const std::optional<int> key = targetKey(target);
-    if (!key) {
-        const auto gone = std::erase_if(m_unknown, [&](const auto& e) { return e.first == target; });
-        m_size -= qint64(gone);
-        return;
-    }
-    m_links.erase(*key);
-    const auto it = m_buckets.find(*key);
+    m_links.erase(target);
+    const auto it = m_buckets.find(target);
     if (it == m_buckets.end())
         return;
     for (Entry& e : it->second.lines)
         release(e);
     m_size -= qint64(it->second.lines.size());
     m_buckets.erase(it);
-    removeFromRing(*key);
+    removeFromRing(target);
     tellDrained();
 }
 
-qint64 OutgoingQueue::waitingChars(const QString& target) const
+qint64 OutgoingQueue::waitingChars(PeerId target) const
 {
-    const std::optional<int> key = targetKey(target);
-    if (!key)
-        return 0;
-    const auto it = m_buckets.find(*key);
+    const auto it = m_buckets.find(target);
     return it == m_buckets.end() ? 0 : it->second.bytes;
 }
 
-qint64 OutgoingQueue::backlog(int key) const
+qint64 OutgoingQueue::backlog(PeerId key) const
 {
     const auto it = m_buckets.find(key);
     return (it == m_buckets.end() ? 0 : it->second.bytes)
         + (m_outlet.isConnected(key) ? m_outlet.unsentBytes(key) : 0);
 }
 
-QList<std::pair<QString, QString>> OutgoingQueue::entries() const
+QList<std::pair<QString, PeerId>> OutgoingQueue::entries() const
 {
-    std::vector<std::pair<qint64, std::pair<QString, QString>>> all;
+    std::vector<std::pair<qint64, std::pair<QString, PeerId>>> all;
     for (const auto& [key, b] : m_buckets) {
         for (const Entry& e : b.lines)
-            all.push_back({e.order, {e.line->asText(), b.name}});
+            all.push_back({e.order, {e.line->asText(), key}});
     }
-    for (const auto& [name, e] : m_unknown)
-        all.push_back({e.order, {e.line->asText(), name}});
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<std::pair<QString, QString>> out;
+    QList<std::pair<QString, PeerId>> out;
     for (auto& [order, entry] : all)
         out.append(std::move(entry));
     return out;
 }
 
-void OutgoingQueue::chargeTo(int source)
+void OutgoingQueue::chargeTo(std::optional<PeerId> source)
 {
-    if (source == kNoSource) {
+    if (!source) {
         m_charging = 0;
         return;
     }
-    auto it = m_current.find(source);
+    auto it = m_current.find(*source);
     if (it == m_current.end()) {
         const quint64 id = m_nextAccount++;
-        m_accounts[id].source = source;
-        it = m_current.insert(source, id);
+        m_accounts[id].source = *source;
+        it = m_current.insert(*source, id);
     }
     m_charging = *it;
 }
 
-void OutgoingQueue::forgetSource(int source)
+void OutgoingQueue::forgetSource(PeerId source)
 {
     const auto it = m_current.find(source);
     if (it == m_current.end())
@@ -298,7 +250,7 @@ void OutgoingQueue::forgetSource(int source)
     m_current.erase(it);
 }
 
-bool OutgoingQueue::overBound(int source)
+bool OutgoingQueue::overBound(PeerId source)
 {
     const auto it = m_current.find(source);
     if (it == m_current.end())
@@ -314,7 +266,7 @@ void OutgoingQueue::tellDrained()
 {
     if (m_watched.isEmpty())
         return;
-    QList<int> drained;
+    QList<PeerId> drained;
     for (auto id = m_watched.begin(); id != m_watched.end();) {
         const auto a = m_accounts.find(*id);
         if (a == m_accounts.end()) {
@@ -329,7 +281,7 @@ void OutgoingQueue::tellDrained()
             ++id;
         }
     }
-    for (int source : std::as_const(drained))
+    for (PeerId source : std::as_const(drained))
         emit sourceDrained(source);
 }
 
@@ -359,7 +311,7 @@ void OutgoingQueue::onTick(int ticks)
 bool OutgoingQueue::sendStep()
 {
     for (size_t n = m_ring.size(); n > 0; --n) {
-        const int key = m_ring.front();
+        const PeerId key = m_ring.front();
         m_ring.pop_front();
         m_ring.push_back(key);
         if (!m_outlet.isConnected(key) || m_outlet.unsentBytes(key) > kBusyBytes)
@@ -369,7 +321,6 @@ bool OutgoingQueue::sendStep()
         Entry e = std::move(b.lines.front());
         b.lines.pop_front();
         b.bytes -= e.line->bytes.size() + 2;
-        const QString name = b.name;
         if (b.lines.empty()) {
             m_buckets.erase(it);
             m_ring.pop_back();
@@ -389,7 +340,7 @@ bool OutgoingQueue::sendStep()
         }
         m_outlet.send(key, e.line->bytes);
         if (isSignalConnected(QMetaMethod::fromSignal(&OutgoingQueue::lineSent)))
-            emit lineSent(name, QString::fromUtf8(e.line->bytes));
+            emit lineSent(key, QString::fromUtf8(e.line->bytes));
         tellDrained();
         return true;
     }
@@ -398,12 +349,12 @@ bool OutgoingQueue::sendStep()
 
 void OutgoingQueue::checkLinks()
 {
-    QList<int> gone;
+    QList<PeerId> gone;
     bool leaving = false; // a member already given up frees its lines soon
-    int largestSlow = -1;
+    std::optional<PeerId> largestSlow;
     qint64 largest = 0;
     for (auto it = m_links.begin(); it != m_links.end();) {
-        const int key = it->first;
+        const PeerId key = it->first;
         Link& link = it->second;
         const bool connected = m_outlet.isConnected(key);
         const qint64 unsent = connected ? m_outlet.unsentBytes(key) : 0;
@@ -448,7 +399,7 @@ void OutgoingQueue::checkLinks()
             gone.append(key);
             continue;
         }
-        if (key >= 0 && link.slow) {
+        if (key.isSlot() && link.slow) {
             const qint64 b = backlog(key);
             if (b > kGiveUpBytes)
                 gone.append(key);
@@ -460,11 +411,11 @@ void OutgoingQueue::checkLinks()
     }
     // The host's own member socket is never given up for what waits: the
     // user's own paste waits for a host that holds it back on purpose.
-    if (m_heldBytes > kMemoryBytes && largestSlow >= 0 && !leaving && gone.isEmpty())
-        gone.append(largestSlow);
+    if (m_heldBytes > kMemoryBytes && largestSlow && !leaving && gone.isEmpty())
+        gone.append(*largestSlow);
     if (m_links.empty())
         m_linkWatch.stop();
-    for (int key : std::as_const(gone))
+    for (PeerId key : std::as_const(gone))
         giveUp(key);
 }
 

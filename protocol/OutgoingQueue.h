@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Outlet.h"
+#include "protocol/PeerId.h"
 #include "protocol/Ticker.h"
 
 #include <QByteArray>
@@ -14,13 +15,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 namespace tolvane {
 
-// Every line the program sends waits here with the name of its target socket.
+// Every line the program sends waits here with the connection it is for.
 // Each tick of a 1 ms timer sends at most one line; ticks the event loop was
 // too busy to take are made up, a few at a time, so the rate stays one line a
 // millisecond. The targets take turns, and each target's lines leave in the
@@ -76,45 +78,41 @@ public:
     // late, and a relay would fall short of one line a millisecond.
     static constexpr int kIdleTicks = 100;
     // No source: the lines of the user's own actions.
-    static constexpr int kNoSource = -2;
+    static constexpr std::optional<PeerId> kNoSource{};
 
     explicit OutgoingQueue(Outlet& outlet, QObject* parent = nullptr);
     ~OutgoingQueue() override;
 
-    // The target names: the member socket, and connection slot i.
-    static QString memberTarget() { return QStringLiteral("sckConnect"); }
-    static QString slotTarget(int i) { return QStringLiteral("sckConnection(%1)").arg(i); }
-
-    void append(const QString& text, const QString& target);
+    void append(const QString& text, PeerId target);
     // Ahead of every waiting line (appended when the queue is empty).
-    void insertAtFront(const QString& text, const QString& target);
+    void insertAtFront(const QString& text, PeerId target);
     void clear();
     // Drops the lines still waiting for a target whose connection ended, so they
     // never reach the next peer on that slot.
-    void dropTarget(const QString& target);
+    void dropTarget(PeerId target);
 
     int size() const { return int(m_size); }
     bool isEmpty() const { return m_size == 0; }
     // Bytes (UTF-8, line ends included) of the lines waiting for one target.
-    qint64 waitingChars(const QString& target) const;
+    qint64 waitingChars(PeerId target) const;
     // Bytes of every waiting line, each counted once.
     qint64 heldBytes() const { return m_heldBytes; }
     // The waiting lines as (text, target), in the order they were queued; a
     // line held once for many targets gives them one shared text.
-    QList<std::pair<QString, QString>> entries() const;
+    QList<std::pair<QString, PeerId>> entries() const;
 
-    // The lines appended from now on are counted against this source (a slot
-    // index, -1 for the member socket, kNoSource for none).
-    void chargeTo(int source);
+    // The lines appended from now on are counted against this source
+    // (kNoSource: against none).
+    void chargeTo(std::optional<PeerId> source);
     // True when the source has more waiting than its window; sourceDrained
     // follows once it is back at half. Lines waiting for a slow reader do
     // not count.
-    bool overBound(int source);
+    bool overBound(PeerId source);
     // The target's reader was found slow and has not caught up since.
-    bool isSlow(const QString& target) const;
+    bool isSlow(PeerId target) const;
     // The source's connection ended: what it still has waiting drains, but no
     // longer counts against whoever comes next on that slot.
-    void forgetSource(int source);
+    void forgetSource(PeerId source);
 
     // One run of the send step; true when a line left.
     bool sendStep();
@@ -133,12 +131,12 @@ public:
 
 signals:
     // A line left, for benchmarks and tests that watch the traffic.
-    void lineSent(const QString& target, const QString& text);
+    void lineSent(tolvane::PeerId target, const QString& text);
     // A source that was over its window may be read again.
-    void sourceDrained(int source);
+    void sourceDrained(tolvane::PeerId source);
     // The target's peer has stopped reading, or is hopelessly behind: treat
     // it as gone.
-    void targetStalled(int target);
+    void targetStalled(tolvane::PeerId target);
 
 private:
     struct Count {
@@ -146,7 +144,7 @@ private:
         qint64 bytes = 0;
     };
     struct Account {
-        int source = kNoSource;
+        PeerId source = PeerId::member();
         bool current = true; // the source's connection has not ended
         Count total;
     };
@@ -174,7 +172,6 @@ private:
         quint64 account = 0; // 0: charged to nobody
     };
     struct Bucket {
-        QString name;
         std::deque<Entry> lines;
         qint64 bytes = 0;
     };
@@ -196,24 +193,22 @@ private:
     };
 
     void onTick(int ticks);
-    void add(const QString& text, const QString& target, bool atFront, qint64 order);
+    void add(const QString& text, PeerId target, bool atFront, qint64 order);
     void release(Entry& entry);
-    void markSlow(int key);
-    void giveUp(int key);
+    void markSlow(PeerId key);
+    void giveUp(PeerId key);
     void tellDrained();
-    void removeFromRing(int key);
-    bool sendOne();
+    void removeFromRing(PeerId key);
     std::shared_ptr<const Line> lineFor(const QString& text);
-    qint64 backlog(int key) const;
+    qint64 backlog(PeerId key) const;
 
     Outlet& m_outlet;
     qint64 m_heldBytes = 0; // before the buckets: their lines count down on it
-    std::map<int, Bucket> m_buckets; // by target: -1 member socket, k slot k
-    std::map<int, Link> m_links;     // targets with lines or unsent bytes
-    std::deque<int> m_ring;          // targets with lines, in the order they are served
-    std::deque<std::pair<QString, Entry>> m_unknown; // names that name no socket: they wait
+    std::map<PeerId, Bucket> m_buckets; // by target
+    std::map<PeerId, Link> m_links;     // targets with lines or unsent bytes
+    std::deque<PeerId> m_ring;          // targets with lines, in the order they are served
     std::unordered_map<quint64, Account> m_accounts;
-    QHash<int, quint64> m_current; // source -> its account
+    QHash<PeerId, quint64> m_current; // source -> its account
     QSet<quint64> m_watched;        // accounts found over their window
     // Texts appended while their line still waits, by where their characters
     // are: a relay, a roster row or the board appended for one target after

@@ -64,7 +64,7 @@ struct Program {
             qWarning("the main window was not exposed");
     }
 
-    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->room().net.sckConnect()); }
+    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->room().net().sckConnect()); }
 
     // Joins a (scripted) host: the member socket connects.
     void join()
@@ -485,7 +485,7 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait); // put away and deleted
 
     const QString refused = QStringLiteral("Unable to connect. The room needs a password.");
-    QCOMPARE(p.room->room().net.roomKey.password(), stored);
+    QCOMPARE(p.room->room().net().roomKey.password(), stored);
     if (stored.isEmpty()) {
         QCOMPARE(p.statusLines().count(refused), 1);
         QCOMPARE(p.statusLines().constLast(), refused);
@@ -557,7 +557,7 @@ void DialogsTest::exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion()
     // again, and the second question is still open when the wait for the host
     // runs out: the exit ends there, and writes the preferences.
     Program p;
-    p.room->room().quitWait = std::chrono::milliseconds(300);
+    p.room->room().setQuitWait(std::chrono::milliseconds(300));
     p.join();
     QVERIFY(p.room->room().memberConnected());
     QVERIFY(QFile::remove(p.prefs));
@@ -583,7 +583,7 @@ void DialogsTest::exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion()
     QVERIFY(closed);
     QVERIFY(!p.w->isVisible());
     QVERIFY(!question || !question->isVisible());
-    QVERIFY(p.room->room().bQuitting);
+    QVERIFY(p.room->room().quitting());
     const auto written = p.written();
     QVERIFY(written);
     QCOMPARE(written->iMaxConnections, qint16(6));

@@ -61,8 +61,8 @@ struct ScriptedRoom {
         room->createSlots();
     }
 
-    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net.sckConnect()); }
-    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net.sckConnection(i)); }
+    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net().sckConnect()); }
+    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
 
     void host()
     {
@@ -73,21 +73,21 @@ struct ScriptedRoom {
     void accept(int i)
     {
         slot(i).requestConnection(100 + i);
-        room->queue.clear();
+        room->queue().clear();
     }
     void joined()
     {
         room->joining().cmdConnect_Click();
         member().peerConnects();
-        room->queue.clear();
+        room->queue().clear();
     }
 
     // The lines queued for slot i, in order.
     QStringList queuedFor(int i) const
     {
         QStringList out;
-        for (const auto& [text, target] : room->queue.entries()) {
-            if (target == Connections::slotTarget(i))
+        for (const auto& [text, target] : room->queue().entries()) {
+            if (target == PeerId::slot(i))
                 out.append(text);
         }
         return out;
@@ -133,11 +133,11 @@ void TestEarlier::newcomerGetsTheTalkAfterItsBoard()
     r.room->chat().Send(QStringLiteral("typed while idle"));
     r.host();
     r.accept(1);
-    r.room->roster.setRow(1, QStringLiteral("Bob"));
+    r.room->roster().setRow(1, QStringLiteral("Bob"));
     r.slot(1).arrive("[Message] Bob: hello \xe2\x81\xa7there\r\n");
     r.room->chat().Send(QStringLiteral("hi Bob"));
     r.slot(1).arrive("[Joined] Bob again\r\n[Message] no colon\r\n");
-    r.room->queue.clear();
+    r.room->queue().clear();
     const QStringList said{QStringLiteral("Bob: hello \u2067there"), QStringLiteral("Zed: hi Bob"),
                            QStringLiteral("no colon")};
     QCOMPARE(r.view.transcript, said);
@@ -206,7 +206,7 @@ void TestEarlier::bounds()
     for (const QString& line : said)
         bytes += "[Message] " + line.toUtf8() + "\r\n";
     r.slot(1).arrive(bytes);
-    r.room->queue.clear();
+    r.room->queue().clear();
     r.accept(0);
     r.slot(0).arrive("[Joined] Ann\r\n");
     QCOMPARE(r.earlierFor(0), earlierLines(sent));
@@ -286,7 +286,7 @@ void TestEarlier::memberTakesIt()
         quiet.removeOne(line);
     QCOMPARE(r.view.quiet, quiet);
     // Nothing of it goes anywhere: a member relays nothing.
-    QVERIFY(r.room->queue.isEmpty());
+    QVERIFY(r.room->queue().isEmpty());
 }
 
 // What a peer of its own reads on the wire: UTF-8 lines, each the tag, one

@@ -345,7 +345,7 @@ void TestFindRoom::hostAnswersOnlyTheQuestion()
 {
     WireRoom host(QStringLiteral("Zed"), 29600, 29700);
     host.host();
-    QVERIFY(host.room->answerer.isAnswering());
+    QVERIFY(host.room->answerer().isAnswering());
     QCOMPARE(host.view.status, QStringList{"Hosting."});
 
     Asker asker;
@@ -393,13 +393,13 @@ void TestFindRoom::noAnswerToBroadcastSenders()
 void TestFindRoom::answeringFollowsHosting()
 {
     WireRoom host(QStringLiteral("Zed"), 29620, 29720);
-    QVERIFY(!host.room->answerer.isAnswering());
+    QVERIFY(!host.room->answerer().isAnswering());
     QVERIFY(udpPortFree(29620));
 
     host.host();
     QVERIFY(!udpPortFree(29620));
     host.disconnect();
-    QVERIFY(!host.room->answerer.isAnswering());
+    QVERIFY(!host.room->answerer().isAnswering());
     QVERIFY(udpPortFree(29620));
 
     // Hosting again answers again, on the port of the current plan.
@@ -415,7 +415,7 @@ void TestFindRoom::answeringFollowsHosting()
     other.host();
     host.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.view.hostLabel, QStringLiteral("Ann"), kWait);
-    QVERIFY(!host.room->answerer.isAnswering());
+    QVERIFY(!host.room->answerer().isAnswering());
 }
 
 void TestFindRoom::busyUdpPortKeepsHosting()
@@ -430,7 +430,7 @@ void TestFindRoom::busyUdpPortKeepsHosting()
     QVERIFY2(host.view.status.at(1).startsWith(prefix) && host.view.status.at(1).size() > prefix.size()
                  && !host.view.status.at(1).contains(QLatin1Char('\n')),
              qPrintable(host.view.status.at(1)));
-    QVERIFY(!host.room->answerer.isAnswering());
+    QVERIFY(!host.room->answerer().isAnswering());
 
     // Still hosting: a member that types the address joins.
     QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
@@ -466,7 +466,7 @@ void TestFindRoom::findAndJoinOnLoopback()
     member.view.address = finder.rooms().at(0).address;
     member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Zed"), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(0), QStringLiteral("Ann"), kWait);
 
     // Still answering with a member in the room; a new round forgets nothing
     // that still answers.
@@ -481,7 +481,7 @@ void TestFindRoom::copyThatDoesNotAnswer()
     // address joins as it always did.
     WireRoom older(QStringLiteral("Old"), 29660, 29760);
     older.host();
-    older.room->answerer.stop();
+    older.room->answerer().stop();
 
     RoomFinder finder;
     QSignalSpy changed(&finder, &RoomFinder::roomsChanged);
@@ -571,7 +571,7 @@ void TestFindRoom::windowFindsAndJoins()
     QTRY_VERIFY(!list->isVisible());
     // Choosing only fills the box: no attempt yet.
     QCOMPARE(asker.status(), QString());
-    QCOMPARE(asker.room().room().net.sckConnect().State(), SocketControl::sckClosed);
+    QCOMPARE(asker.room().room().net().sckConnect().State(), SocketControl::sckClosed);
 
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(asker.hostLabel(), QStringLiteral("Zed"), kWait);

@@ -124,7 +124,7 @@ struct Sim {
     int paster = -1, flooder = -1;
     qint64 pasteAt = -1, floodAt = -1, pasteBytes = 0;
 
-    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net.sckConnection(i)); }
+    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
 
     void fail(const QString& why)
     {
@@ -159,7 +159,7 @@ struct Sim {
         view.handled.assign(size_t(n), 0);
         room = std::make_unique<Room>(settings, view, factory.factory(),
                                       dir.filePath(QStringLiteral("prefs.ini")));
-        room->queue.clock = [this] { return now; };
+        room->queue().clock = [this] { return now; };
         room->createSlots();
         room->hosting().cmdHost_Click();
         members.resize(size_t(n));
@@ -368,8 +368,8 @@ struct Sim {
 
     void checkEvery()
     {
-        if (room->queue.heldBytes() > OutgoingQueue::kMemoryBytes)
-            fail(QStringLiteral("%1 bytes of waiting lines").arg(room->queue.heldBytes()));
+        if (room->queue().heldBytes() > OutgoingQueue::kMemoryBytes)
+            fail(QStringLiteral("%1 bytes of waiting lines").arg(room->queue().heldBytes()));
         for (Member& m : members) {
             const bool connected = slot(m.index).state == SocketControl::sckConnected
                 && !room->leaving(m.index);
@@ -408,7 +408,7 @@ struct Sim {
             if (!m.gone && (!m.outEmpty() || m.qtBytes > 0 || m.kernelHeld > 0))
                 return false;
         }
-        return room->queue.isEmpty();
+        return room->queue().isEmpty();
     }
 
     void run()
@@ -424,11 +424,11 @@ struct Sim {
             write();
             moveBytes();
             for (qint64 k = 0; k < kStepMs; ++k) {
-                if (!room->queue.sendStep())
+                if (!room->queue().sendStep())
                     break;
             }
             if (now % OutgoingQueue::kCheckMs == 0)
-                room->queue.checkLinks();
+                room->queue().checkLinks();
             if (now % 1000 == 0)
                 room->openHeldSources();
             QCoreApplication::sendPostedEvents();
@@ -454,7 +454,7 @@ struct Sim {
                 if (m.gone || &m == &s)
                     continue;
                 const qint64 got = m.lastSeq[size_t(s.index)] + 1;
-                const bool onItsWay = room->queue.waitingChars(Connections::slotTarget(m.index)) > 0
+                const bool onItsWay = room->queue().waitingChars(PeerId::slot(m.index)) > 0
                     || m.qtBytes > 0 || m.kernelHeld > 0;
                 if (got != view.handled[size_t(s.index)] && !onItsWay)
                     fail(QStringLiteral("m%1 got %2 of m%3's %4 lines").arg(m.index).arg(got).arg(s.index)

@@ -220,8 +220,8 @@ void tst_Hostile::garbageOnHost()
     // row, the members' rosters follow the host's.
     QCOMPARE(host.roster.row(0), QStringLiteral("Ann"));
     QCOMPARE(host.roster.row(1), QStringLiteral("Bob"));
-    QVERIFY(r.ann.room->roster.rows() == host.roster.rows());
-    QVERIFY(r.bob.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.ann.room->roster().rows() == host.roster.rows());
+    QVERIFY(r.bob.room->roster().rows() == host.roster.rows());
     QVERIFY(r.ann.view.segments == r.host.view.segments);
     QVERIFY(r.bob.view.segments == r.host.view.segments);
     QCOMPARE(r.ann.view.hostLabel, QStringLiteral("Hal"));
@@ -394,8 +394,8 @@ void tst_Hostile::floodOnHost()
 
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
-    QVERIFY(r.ann.room->roster.rows() == host.roster.rows());
-    QVERIFY(r.bob.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.ann.room->roster().rows() == host.roster.rows());
+    QVERIFY(r.bob.room->roster().rows() == host.roster.rows());
     QVERIFY(host.slotConnected(0) && host.slotConnected(1));
     if (tag.startsWith("[Message]")) {
         QStringList expected;
@@ -451,8 +451,8 @@ void tst_Hostile::longNamesOnHost()
         QVERIFY(heard.contains(cut.toUtf8() + "\r\n"));
 
     QVERIFY(r.settle());
-    QVERIFY(r.ann.room->roster.rows() == host.roster.rows());
-    QVERIFY(r.bob.room->roster.rows() == host.roster.rows());
+    QVERIFY(r.ann.room->roster().rows() == host.roster.rows());
+    QVERIFY(r.bob.room->roster().rows() == host.roster.rows());
     for (const QString& cut : cutNames)
         QVERIFY(r.ann.view.status.contains(cut + QStringLiteral(" joined.")));
 }
@@ -470,9 +470,9 @@ void tst_Hostile::neverReadsOnHost()
 
     auto* socket = qobject_cast<TcpSocketControl*>(&host.net.sckConnection(slot));
     QVERIFY(socket);
-    const QString target = Connections::slotTarget(slot);
+    const PeerId target = PeerId::slot(slot);
     qint64 peakUnsent = 0;
-    connect(&host.queue, &OutgoingQueue::lineSent, this, [&](const QString& to, const QString&) {
+    connect(&host.queue, &OutgoingQueue::lineSent, this, [&](PeerId to, const QString&) {
         if (to == target)
             peakUnsent = qMax(peakUnsent, socket->unsentBytes());
     });
@@ -579,7 +579,7 @@ public:
                 + (i == 0 ? member.view.name.toUtf8() : QByteArray("[Open]")) + "\r\n";
         }
         return writeAll(*peer, greeting)
-            && waitFor([&] { return member.room->roster.row(0) == member.view.name; }, 10000);
+            && waitFor([&] { return member.room->roster().row(0) == member.view.name; }, 10000);
     }
 
     // Waits until the member sent these bytes, and forgets what it sent so far.
@@ -657,10 +657,10 @@ void tst_Hostile::garbageOnMember()
     Room& room = *mia.room;
 
     qsizetype maxPending = 0;
-    connect(&room.net, &Connections::memberDataArrival, this,
+    connect(&room.net(), &Connections::memberDataArrival, this,
             [&] { maxPending = qMax(maxPending, room.pendingBytes(-1)); });
     const QStringList statusBefore = mia.view.status;
-    const QStringList rowsBefore = room.roster.rows();
+    const QStringList rowsBefore = room.roster().rows();
 
     for (int i = 0; i < chunks.size(); ++i)
         QVERIFY(writeAll(*raw.peer, chunks.at(i) + marker(i)));
@@ -672,8 +672,8 @@ void tst_Hostile::garbageOnMember()
     QVERIFY2(maxPending <= kHeldFromHost, qPrintable(QString::number(maxPending)));
     QCOMPARE(room.pendingBytes(-1), 0);
     QVERIFY(room.memberConnected());
-    QCOMPARE(room.roster.count(), kMemberSlots);
-    QCOMPARE(room.roster.row(0), QStringLiteral("Mia"));
+    QCOMPARE(room.roster().count(), kMemberSlots);
+    QCOMPARE(room.roster().row(0), QStringLiteral("Mia"));
 
     // Still answering: Mia's own line reaches the host.
     mia.say(QStringLiteral("still here"));
@@ -681,7 +681,7 @@ void tst_Hostile::garbageOnMember()
 
     if (inert) {
         QCOMPARE(mia.view.status, statusBefore);
-        QCOMPARE(room.roster.rows(), rowsBefore);
+        QCOMPARE(room.roster().rows(), rowsBefore);
         QCOMPARE(mia.view.hostLabel, QStringLiteral("Raw"));
     }
     QCOMPARE(mia.view.boardPictures, 0);
@@ -708,7 +708,7 @@ void tst_Hostile::connectAndDropOnMember()
             peer->write("[Message] Ghost: half a li");
         peer->flush();
         peer->abort();
-        QVERIFY2(waitFor([&] { return room.net.sckConnect().State() == SocketControl::sckClosed; }, 10000),
+        QVERIFY2(waitFor([&] { return room.net().sckConnect().State() == SocketControl::sckClosed; }, 10000),
                  qPrintable(QString::number(i)));
         // Dropped with her "[Joined]" unread, she is reset rather than closed,
         // and tries again by herself: Disconnect stops that.
@@ -716,9 +716,9 @@ void tst_Hostile::connectAndDropOnMember()
             QVERIFY(mia.view.lastStatus().startsWith(QStringLiteral("Lost the connection to the host. Trying again in ")));
             room.hosting().cmdDisconnect_Click();
         }
-        QVERIFY(!room.bConnected());
+        QVERIFY(!room.busy());
         QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
-        QCOMPARE(room.roster.count(), 0);
+        QCOMPARE(room.roster().count(), 0);
         QCOMPARE(room.pendingBytes(-1), 0);
     }
     // Joins again as if nothing had happened, and is heard.
@@ -726,7 +726,7 @@ void tst_Hostile::connectAndDropOnMember()
     mia.say(QStringLiteral("back"));
     QVERIFY(raw.heard("[Message] Mia: back\r\n"));
     QVERIFY(mia.view.transcript == QStringList{QStringLiteral("Mia: back")});
-    QCOMPARE(room.net.findChildren<QTcpSocket*>().size(), 1);
+    QCOMPARE(room.net().findChildren<QTcpSocket*>().size(), 1);
 }
 
 void tst_Hostile::floodOnMember()
@@ -736,7 +736,7 @@ void tst_Hostile::floodOnMember()
     QVERIFY2(raw.admit(mia), qPrintable(raw.failure));
     Room& room = *mia.room;
     qsizetype maxPending = 0;
-    connect(&room.net, &Connections::memberDataArrival, this,
+    connect(&room.net(), &Connections::memberDataArrival, this,
             [&] { maxPending = qMax(maxPending, room.pendingBytes(-1)); });
 
     constexpr int kLines = 100000;
@@ -762,21 +762,21 @@ void tst_Hostile::neverReadsOnMember()
     Copy mia(QStringLiteral("Mia"), 26500, 26550, kMemberSlots);
     QVERIFY2(raw.admit(mia, 1), qPrintable(raw.failure));
     Room& room = *mia.room;
-    auto* socket = qobject_cast<TcpSocketControl*>(&room.net.sckConnect());
+    auto* socket = qobject_cast<TcpSocketControl*>(&room.net().sckConnect());
     QVERIFY(socket);
     qint64 peakUnsent = 0;
-    connect(&room.queue, &OutgoingQueue::lineSent, this,
+    connect(&room.queue(), &OutgoingQueue::lineSent, this,
             [&] { peakUnsent = qMax(peakUnsent, socket->unsentBytes()); });
     const QString text = QString(64 * 1024, u's');
-    const QString target = Connections::memberTarget();
+    const PeerId target = PeerId::member();
     // Mia talks until her lines wait in her queue for a host that never
     // reads; it is given up once it has taken nothing for 30 s.
     for (int batch = 0; room.memberConnected() && batch < 200; ++batch) {
         for (int i = 0; i < 16; ++i)
             mia.say(text);
-        if (room.queue.waitingChars(target) > 1024 * 1024)
+        if (room.queue().waitingChars(target) > 1024 * 1024)
             break;
-        QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue.isEmpty() || socket->stalledMs() > 500; },
+        QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue().isEmpty() || socket->stalledMs() > 500; },
                         60000));
     }
     QVERIFY(waitFor([&] { return !room.memberConnected(); }, OutgoingQueue::kDeadMs + 10000));
@@ -789,10 +789,10 @@ void tst_Hostile::neverReadsOnMember()
         room.hosting().cmdDisconnect_Click();
     }
     // Handled like the host closing: the member's window is reset.
-    QVERIFY(waitFor([&] { return !room.bConnected(); }, 10000));
+    QVERIFY(waitFor([&] { return !room.busy(); }, 10000));
     QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
-    QCOMPARE(room.roster.count(), 0);
-    QVERIFY(room.queue.isEmpty());
+    QCOMPARE(room.roster().count(), 0);
+    QVERIFY(room.queue().isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -879,9 +879,9 @@ void tst_Hostile::linesBeforeACloseAreHandled()
     Room room(settings, view, sockets.factory(), QString());
     room.createSlots();
     const auto slot = [&](int i) -> ScriptedSocket& {
-        return static_cast<ScriptedSocket&>(room.net.sckConnection(i));
+        return static_cast<ScriptedSocket&>(room.net().sckConnection(i));
     };
-    auto& member = static_cast<ScriptedSocket&>(room.net.sckConnect());
+    auto& member = static_cast<ScriptedSocket&>(room.net().sckConnect());
     ScriptedSocket* sender = &member;
     QByteArray burst;
     if (onHost) {
@@ -895,7 +895,7 @@ void tst_Hostile::linesBeforeACloseAreHandled()
         member.peerConnects();
         burst = "[Host] Flo\r\n";
     }
-    while (room.queue.sendStep()) {
+    while (room.queue().sendStep()) {
     }
     // A member's window empties its transcript when it leaves the room, so
     // there the lines are news of joins, which stay in the status pane.
@@ -911,8 +911,8 @@ void tst_Hostile::linesBeforeACloseAreHandled()
     }
     sender->peerCloses();
 
-    while (room.heldLines(onHost ? 2 : -1) > 0 || !room.queue.isEmpty()) {
-        if (!room.queue.sendStep())
+    while (room.heldLines(onHost ? 2 : -1) > 0 || !room.queue().isEmpty()) {
+        if (!room.queue().sendStep())
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
@@ -921,19 +921,19 @@ void tst_Hostile::linesBeforeACloseAreHandled()
         for (int i = 0; i < kLines; ++i)
             QCOMPARE(view.transcript.at(i), QStringLiteral("Flo: %1").arg(i));
         QCOMPARE(view.lastStatus(), QStringLiteral("Flo disconnected."));
-        QCOMPARE(room.roster.row(2), Roster::kOpen);
+        QCOMPARE(room.roster().row(2), Roster::kOpen);
         // Slot 0 heard every line, in order, and then that Flo left.
         const QStringList heard = slot(0).sent;
         QCOMPARE(startingWith(heard, QStringLiteral("[Message] ")).size(), kLines);
         QCOMPARE(heard.last(), QStringLiteral("[Disconnected] 0000000002\r\n"));
         QCOMPARE(heard.at(heard.size() - 2), QStringLiteral("[Message] Flo: %1\r\n").arg(kLines - 1));
-        QCOMPARE(room.queue.accountCount(), 0);
+        QCOMPARE(room.queue().accountCount(), 0);
     } else {
         const QStringList joins = startingWith(view.status, QStringLiteral("Flo "));
         QCOMPARE(joins.size(), kLines);
         QCOMPARE(joins.last(), QStringLiteral("Flo %1 joined.").arg(kLines - 1));
         QCOMPARE(view.lastStatus(), QStringLiteral("Disconnected."));
-        QVERIFY(!room.bConnected());
+        QVERIFY(!room.busy());
     }
 }
 

@@ -56,7 +56,7 @@ struct JoinedWindow {
         member().peerConnects();
     }
 
-    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->room().net.sckConnect()); }
+    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->room().net().sckConnect()); }
 };
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,

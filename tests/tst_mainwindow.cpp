@@ -1170,9 +1170,9 @@ void MainWindowTest::peerNamesLookTheSameInOneLineControls()
     frmMain w;
     auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
     room->setHostLabel(name);
-    room->room().roster.build(4);
-    room->room().roster.setRow(2, name);
-    QCOMPARE(room->room().roster.row(2), name);
+    room->room().roster().build(4);
+    room->room().roster().setRow(2, name);
+    QCOMPARE(room->room().roster().row(2), name);
     const QString oneLine = tolvane::nameOnOneLine(name);
     QCOMPARE(w.lblHost->textFormat(), Qt::PlainText);
     // The label shows the name as an isolate.

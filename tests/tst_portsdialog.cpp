@@ -483,7 +483,7 @@ void PortsDialogTest::windowKeepsThePasswordOutOfEveryFile()
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
     roomtest::RoomWindow window(QStringLiteral("Ann"), {24600, 24700, 5});
-    tolvane::RoomKey& key = window.room().room().net.roomKey;
+    tolvane::RoomKey& key = window.room().room().net().roomKey;
     QVERIFY(key.password().isEmpty());
 
     {

@@ -285,7 +285,7 @@ void tst_Private::samePasswordChatsAndDraws()
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
     WireRoom bea(QStringLiteral("Bea"), ports, ports + 100);
     for (WireRoom* r : {&host, &ann, &bea})
-        r->room->net.roomKey.setPassword(kPassword);
+        r->room->net().roomKey.setPassword(kPassword);
 
     host.host();
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Hosting a private room."));
@@ -340,15 +340,15 @@ void tst_Private::failuresReadAsTheirSentence()
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
-    host.room->net.roomKey.setPassword(hostPassword);
-    ann.room->net.roomKey.setPassword(memberPassword);
+    host.room->net().roomKey.setPassword(hostPassword);
+    ann.room->net().roomKey.setPassword(memberPassword);
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
 
     QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(), sentence, 15000);
     QCOMPARE(ann.view.status.filter(QStringLiteral("Unable to connect.")).size(), 1);
     QCOMPARE(ann.memberState(), SocketControl::sckClosed);
-    QVERIFY(!ann.room->bConnected());
+    QVERIFY(!ann.room->busy());
     QCOMPARE(ann.view.passwordAsks, memberPassword.isEmpty() && !hostPassword.isEmpty() ? 1 : 0);
     // Only one attempt: the room's answer holds for every port pair.
     QVERIFY(!hasStatus(host, QStringLiteral("Ann joined.")));
@@ -366,13 +366,13 @@ void tst_Private::passwordAskedForJoins()
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
-    host.room->net.roomKey.setPassword(kPassword);
+    host.room->net().roomKey.setPassword(kPassword);
     ann.view.passwordAnswer = kPassword;
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
     QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Hal.")), 10000);
     QCOMPARE(ann.view.passwordAsks, 1);
-    QCOMPARE(ann.room->net.roomKey.password(), kPassword);
+    QCOMPARE(ann.room->net().roomKey.password(), kPassword);
     ann.room->chat().Send(QStringLiteral("in at last"));
     QTRY_VERIFY(host.view.transcript.contains(QStringLiteral("Ann: in at last")));
     // The first, plain attempt never joined.
@@ -384,7 +384,7 @@ void tst_Private::copyWithoutTlsHearsOnlyPrivateRoom()
 {
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
-    host.room->net.roomKey.setPassword(kPassword);
+    host.room->net().roomKey.setPassword(kPassword);
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     host.room->chat().Send(QStringLiteral("nothing for outsiders"));
 
@@ -402,7 +402,7 @@ void tst_Private::guessingIsBounded()
 {
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
-    RoomKey& key = host.room->net.roomKey;
+    RoomKey& key = host.room->net().roomKey;
     qint64 now = 0;
     key.setClock([&now] { return now; });
     key.setPassword(kPassword);
@@ -447,7 +447,7 @@ void tst_Private::handshakeWithoutAnswerEnds()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::Any, quint16(ports)));
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
-    ann.room->net.roomKey.setPassword(kPassword);
+    ann.room->net().roomKey.setPassword(kPassword);
     ann.connect();
     QTRY_VERIFY(silent.hasPendingConnections());
     QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(),
@@ -467,8 +467,8 @@ void tst_Private::wireShowsOnlyTls()
     WireRoom ann(QStringLiteral("Annelise"), tapPort, ports + 100, 1);
     Tap tap;
     QVERIFY(tap.listen(quint16(tapPort), quint16(ports)));
-    host.room->net.roomKey.setPassword(kPassword);
-    ann.room->net.roomKey.setPassword(kPassword);
+    host.room->net().roomKey.setPassword(kPassword);
+    ann.room->net().roomKey.setPassword(kPassword);
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
     QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Halvard.")), 10000);
@@ -529,13 +529,13 @@ void tst_Private::squattersKeepNoMemberOut()
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
     if (privateRoom) {
-        host.room->net.roomKey.setPassword(kPassword);
-        ann.room->net.roomKey.setPassword(kPassword);
+        host.room->net().roomKey.setPassword(kPassword);
+        ann.room->net().roomKey.setPassword(kPassword);
     }
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     if (privateRoom)
-        QTRY_VERIFY(host.room->net.roomKey.hostKeyReady());
-    const Lobby& lobby = host.room->net.lobby;
+        QTRY_VERIFY(host.room->net().roomKey.hostKeyReady());
+    const Lobby& lobby = host.room->net().lobby;
 
     constexpr int kAddresses = 12;
     Squatters squatters(quint16(ports), says, kAddresses, Pen::kPerAddress + 4);
@@ -553,7 +553,7 @@ void tst_Private::squattersKeepNoMemberOut()
     QTRY_VERIFY(hasStatus(host, QStringLiteral("Ann joined.")));
     for (int i = 1; i < host.room->slotBound(); ++i)
         QVERIFY(!host.room->slotConnected(i));
-    QCOMPARE(host.room->roster.row(0), QStringLiteral("Ann"));
+    QCOMPARE(host.room->roster().row(0), QStringLiteral("Ann"));
     for (int a = 0; a < kAddresses; ++a)
         QVERIFY(lobby.pen.waitingFrom(QStringLiteral("127.0.0.%1").arg(2 + a)) <= Pen::kPerAddress);
 
@@ -566,7 +566,7 @@ void tst_Private::squattersKeepNoMemberOut()
         addresses.insert(named.match(line).captured(2));
     QCOMPARE(addresses.size(), kAddresses);
     // Silence is not a guess: nobody is refused for it.
-    QVERIFY(!host.room->net.roomKey.refuses(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QVERIFY(!host.room->net().roomKey.refuses(QHostAddress(QStringLiteral("127.0.0.2"))));
     QVERIFY(host.view.status.filter(QStringLiteral("wrong room password")).isEmpty());
 }
 
@@ -577,11 +577,11 @@ void tst_Private::keyDerivedOffTheWindowThread()
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
-    host.room->net.roomKey.setPassword(kPassword);
-    ann.room->net.roomKey.setPassword(kPassword);
+    host.room->net().roomKey.setPassword(kPassword);
+    ann.room->net().roomKey.setPassword(kPassword);
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
-    QTRY_VERIFY(host.room->net.roomKey.hostKeyReady());
-    RoomKey& key = ann.room->net.roomKey;
+    QTRY_VERIFY(host.room->net().roomKey.hostKeyReady());
+    RoomKey& key = ann.room->net().roomKey;
     ann.connect();
     QTRY_VERIFY(key.derivingMemberKey());
     bool answered = false;
@@ -606,24 +606,24 @@ void tst_Private::disconnectCancelsTheDerivation()
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
-    host.room->net.roomKey.setPassword(kPassword);
-    ann.room->net.roomKey.setPassword(kPassword);
+    host.room->net().roomKey.setPassword(kPassword);
+    ann.room->net().roomKey.setPassword(kPassword);
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
-    QTRY_VERIFY(host.room->net.roomKey.hostKeyReady());
-    RoomKey& key = ann.room->net.roomKey;
+    QTRY_VERIFY(host.room->net().roomKey.hostKeyReady());
+    RoomKey& key = ann.room->net().roomKey;
     ann.connect();
     QTRY_VERIFY(key.derivingMemberKey());
     ann.disconnect();
     QCOMPARE(ann.view.lastStatus(), QStringLiteral("Disconnected."));
     QCOMPARE(ann.memberState(), SocketControl::sckClosed);
-    QVERIFY(!ann.room->bConnected());
+    QVERIFY(!ann.room->busy());
     QVERIFY(!key.derivingMemberKey());
     // The worker ends on its own; nothing follows from it.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ann.memberState(), SocketControl::sckClosed);
-    QCOMPARE(host.room->net.lobby.waiting(), 0);
+    QCOMPARE(host.room->net().lobby.waiting(), 0);
     QVERIFY(!host.room->slotConnected(0));
     QCOMPARE(ann.view.lastStatus(), QStringLiteral("Disconnected."));
 }
@@ -635,14 +635,14 @@ void tst_Private::wrongPasswordAskedForAgain()
     const qint32 ports = nextPorts();
     WireRoom host(QStringLiteral("Hal"), ports, ports + 100);
     WireRoom ann(QStringLiteral("Ann"), ports, ports + 100);
-    host.room->net.roomKey.setPassword(kPassword);
+    host.room->net().roomKey.setPassword(kPassword);
     ann.view.passwordAnswer = QStringLiteral("wrong guess");
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     ann.connect();
     QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(),
                               QStringLiteral("Unable to connect. The room password does not match."), 10000);
     QCOMPARE(ann.view.passwordAsks, 1);
-    QCOMPARE(ann.room->net.roomKey.password(), QString());
+    QCOMPARE(ann.room->net().roomKey.password(), QString());
 
     ann.view.passwordAnswer = kPassword;
     ann.connect();

@@ -13,7 +13,7 @@ using tolvane::test::ScriptedSocket;
 
 namespace {
 
-using Entries = QList<std::pair<QString, QString>>; // text, target
+using Entries = QList<std::pair<QString, PeerId>>; // text, target
 
 // The member socket and slots 0 to 12, all closed, with a queue over them.
 struct Fixture {
@@ -34,8 +34,8 @@ struct Fixture {
     Entries entries() const { return queue.entries(); }
 };
 
-QString slotTarget(int i) { return Connections::slotTarget(i); }
-const QString kMember = QStringLiteral("sckConnect");
+PeerId slotTarget(int i) { return PeerId::slot(i); }
+const PeerId kMember = PeerId::member();
 
 // Looks at slot 1's link once a tick of the watch, the link taking `took`
 // bytes between looks and holding `unsent` in the socket.
@@ -55,7 +55,7 @@ class TestQueue : public QObject {
     Q_OBJECT
 
 private slots:
-    void targetNames();
+    void peerIds();
     void waitingLineIsOvertaken();
     void sameTargetInOrderWithOneLineEnd();
     void twoDigitSlotIndex();
@@ -66,8 +66,8 @@ private slots:
     void frontInsertionOnEmptyQueue();
     void droppedTargetKeepsTheRest();
     void clearEmptiesBothLists();
-    void malformedTargetsWait_data();
-    void malformedTargetsWait();
+    void slotsBeyondTheRoomWait_data();
+    void slotsBeyondTheRoomWait();
     void stepOnEmptyQueue();
     void timerDrainsTheQueue();
     void timerRestsWhileNothingCanBeSent();
@@ -87,11 +87,16 @@ private slots:
     void leavingLeavesNoAccount();
 };
 
-void TestQueue::targetNames()
+void TestQueue::peerIds()
 {
-    QCOMPARE(Connections::memberTarget(), QStringLiteral("sckConnect"));
-    QCOMPARE(Connections::slotTarget(0), QStringLiteral("sckConnection(0)"));
-    QCOMPARE(Connections::slotTarget(12), QStringLiteral("sckConnection(12)"));
+    // The member socket is no slot, and each slot is itself alone.
+    QVERIFY(PeerId::member().isMember());
+    QVERIFY(PeerId::member() != PeerId::slot(0));
+    QVERIFY(PeerId::slot(0).isSlot());
+    QCOMPARE(PeerId::slot(12).index(), 12);
+    QVERIFY(PeerId::slot(1) != PeerId::slot(12));
+    QVERIFY(PeerId::slot(12) == PeerId::slot(12));
+    QCOMPARE(PeerId::slot(3).toString(), QStringLiteral("slot 3"));
 }
 
 void TestQueue::waitingLineIsOvertaken()
@@ -192,13 +197,13 @@ void TestQueue::oneLinePerStep()
     QSignalSpy sentSpy(&f.queue, &OutgoingQueue::lineSent);
     QVERIFY(f.queue.sendStep());
     QCOMPARE(sentSpy.count(), 1);
-    QCOMPARE(sentSpy.at(0), (QVariantList{slotTarget(1), QStringLiteral("a")}));
+    QCOMPARE(sentSpy.at(0), (QVariantList{QVariant::fromValue(slotTarget(1)), QStringLiteral("a")}));
     QCOMPARE(f.queue.size(), 2);
     QVERIFY(f.queue.sendStep());
     QVERIFY(f.queue.sendStep());
     QCOMPARE(sentSpy.count(), 3);
-    QCOMPARE(sentSpy.at(1), (QVariantList{slotTarget(0), QStringLiteral("b")}));
-    QCOMPARE(sentSpy.at(2), (QVariantList{kMember, QStringLiteral("c")}));
+    QCOMPARE(sentSpy.at(1), (QVariantList{QVariant::fromValue(slotTarget(0)), QStringLiteral("b")}));
+    QCOMPARE(sentSpy.at(2), (QVariantList{QVariant::fromValue(kMember), QStringLiteral("c")}));
 }
 
 void TestQueue::frontInsertion()
@@ -260,34 +265,31 @@ void TestQueue::clearEmptiesBothLists()
     QVERIFY(f.member().sent.isEmpty());
 }
 
-void TestQueue::malformedTargetsWait_data()
+void TestQueue::slotsBeyondTheRoomWait_data()
 {
-    QTest::addColumn<QString>("target");
-    QTest::newRow("no index") << "sckConnection()";
-    QTest::newRow("prefix only") << "sckConnection";
-    QTest::newRow("open parenthesis only") << "sckConnection(";
-    QTest::newRow("letters") << "sckConnection(x)";
-    QTest::newRow("negative") << "sckConnection(-1)";
-    QTest::newRow("no such slot") << "sckConnection(99)";
-    QTest::newRow("beyond 16 bits") << "sckConnection(65536)";
-    QTest::newRow("member name in another case") << "SckConnect";
-    QTest::newRow("empty") << "";
+    QTest::addColumn<int>("slot");
+    QTest::newRow("no such slot") << 99;
+    QTest::newRow("beyond 16 bits") << 65536;
 }
 
-void TestQueue::malformedTargetsWait()
+// A line for a slot the room does not have reaches no other socket; it
+// waits until its target is dropped.
+void TestQueue::slotsBeyondTheRoomWait()
 {
-    QFETCH(QString, target);
+    QFETCH(int, slot);
     Fixture f;
     for (int i = 0; i < 13; ++i)
         f.connectSlot(i);
     f.member().state = SocketControl::sckConnected;
-    f.queue.append(QStringLiteral("x"), target);
+    f.queue.append(QStringLiteral("x"), PeerId::slot(slot));
 
     QVERIFY(!f.queue.sendStep());
     QCOMPARE(f.queue.size(), 1);
     QVERIFY(f.member().sent.isEmpty());
     for (int i = 0; i < 13; ++i)
         QVERIFY(f.slot(i).sent.isEmpty());
+    f.queue.dropTarget(PeerId::slot(slot));
+    QVERIFY(f.queue.isEmpty());
 }
 
 void TestQueue::stepOnEmptyQueue()
@@ -368,7 +370,7 @@ void TestQueue::targetsTakeTurns()
     f.queue.append(QStringLiteral("ma"), kMember);
 
     QStringList order;
-    connect(&f.queue, &OutgoingQueue::lineSent, [&](const QString&, const QString& text) { order.append(text); });
+    connect(&f.queue, &OutgoingQueue::lineSent, [&](PeerId, const QString& text) { order.append(text); });
     while (f.queue.sendStep()) {
     }
     // A long backlog for slot 0 does not hold up slot 1 or the member socket.
@@ -401,39 +403,39 @@ void TestQueue::sourceOverItsBound()
     f.connectSlot(0);
     f.connectSlot(1);
     QSignalSpy drained(&f.queue, &OutgoingQueue::sourceDrained);
-    f.queue.chargeTo(2);
+    f.queue.chargeTo(PeerId::slot(2));
     for (int i = 0; i < OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("x"), slotTarget(i % 2));
-    QVERIFY(!f.queue.overBound(2));
+    QVERIFY(!f.queue.overBound(PeerId::slot(2)));
     f.queue.append(QStringLiteral("one more"), slotTarget(0));
     f.queue.chargeTo(OutgoingQueue::kNoSource);
     // The user's own lines count against nobody.
     for (int i = 0; i < 3 * OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("own"), slotTarget(1));
-    QVERIFY(f.queue.overBound(2));
-    QVERIFY(!f.queue.overBound(1));
+    QVERIFY(f.queue.overBound(PeerId::slot(2)));
+    QVERIFY(!f.queue.overBound(PeerId::slot(1)));
 
     // Told once, when half of its lines are left.
     while (drained.isEmpty() && f.queue.sendStep()) {
     }
     QCOMPARE(drained.count(), 1);
-    QCOMPARE(drained.at(0).at(0).toInt(), 2);
-    QVERIFY(!f.queue.overBound(2));
+    QCOMPARE(drained.at(0).at(0).value<PeerId>(), PeerId::slot(2));
+    QVERIFY(!f.queue.overBound(PeerId::slot(2)));
     while (f.queue.sendStep()) {
     }
     QCOMPARE(drained.count(), 1);
 
     // A source whose connection ended is not told, and whoever comes next on
     // its slot starts afresh.
-    f.queue.chargeTo(2);
+    f.queue.chargeTo(PeerId::slot(2));
     for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("y"), slotTarget(0));
-    QVERIFY(f.queue.overBound(2));
-    f.queue.forgetSource(2);
-    QVERIFY(!f.queue.overBound(2));
-    f.queue.chargeTo(2);
+    QVERIFY(f.queue.overBound(PeerId::slot(2)));
+    f.queue.forgetSource(PeerId::slot(2));
+    QVERIFY(!f.queue.overBound(PeerId::slot(2)));
+    f.queue.chargeTo(PeerId::slot(2));
     f.queue.append(QStringLiteral("new peer"), slotTarget(1));
-    QVERIFY(!f.queue.overBound(2));
+    QVERIFY(!f.queue.overBound(PeerId::slot(2)));
     f.queue.chargeTo(OutgoingQueue::kNoSource);
     while (f.queue.sendStep()) {
     }
@@ -514,33 +516,33 @@ void TestQueue::slowReaderCarriesItsOwnBacklog()
     Fixture f;
     f.connectSlot(0);
     f.connectSlot(1);
-    f.queue.chargeTo(3);
+    f.queue.chargeTo(PeerId::slot(3));
     f.queue.append(QStringLiteral("x"), slotTarget(0));
     f.queue.append(QStringLiteral("x"), slotTarget(1));
     f.queue.chargeTo(OutgoingQueue::kNoSource);
     QVERIFY(f.queue.sendStep());
     QVERIFY(f.queue.sendStep());
     // Slot 1's peer has gone silent with its socket full.
-    f.queue.chargeTo(3);
+    f.queue.chargeTo(PeerId::slot(3));
     for (int i = 0; i < 2 * OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("x"), slotTarget(1));
     f.queue.chargeTo(OutgoingQueue::kNoSource);
-    QVERIFY(f.queue.overBound(3));
+    QVERIFY(f.queue.overBound(PeerId::slot(3)));
     QSignalSpy drained(&f.queue, &OutgoingQueue::sourceDrained);
     look(f, 1, 0, OutgoingQueue::kBusyBytes + 1, 7);
     QVERIFY(f.queue.isSlow(slotTarget(1)));
     // Found slow, its backlog is its own: the source reads on at once...
     QCOMPARE(drained.count(), 1);
-    QVERIFY(!f.queue.overBound(3));
+    QVERIFY(!f.queue.overBound(PeerId::slot(3)));
     // ...however much more waits for it.
-    f.queue.chargeTo(3);
+    f.queue.chargeTo(PeerId::slot(3));
     for (int i = 0; i < 4 * OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("x"), slotTarget(1));
-    QVERIFY(!f.queue.overBound(3));
+    QVERIFY(!f.queue.overBound(PeerId::slot(3)));
     // Lines for a peer that keeps up still count.
     for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("y"), slotTarget(0));
-    QVERIFY(f.queue.overBound(3));
+    QVERIFY(f.queue.overBound(PeerId::slot(3)));
     f.queue.chargeTo(OutgoingQueue::kNoSource);
 
     // Once slot 1 has taken all it had, it is a peer like any other again.
@@ -549,10 +551,10 @@ void TestQueue::slowReaderCarriesItsOwnBacklog()
     }
     look(f, 1, 0, 0);
     QVERIFY(!f.queue.isSlow(slotTarget(1)));
-    f.queue.chargeTo(3);
+    f.queue.chargeTo(PeerId::slot(3));
     for (int i = 0; i <= OutgoingQueue::kSourceLines; ++i)
         f.queue.append(QStringLiteral("z"), slotTarget(1));
-    QVERIFY(f.queue.overBound(3));
+    QVERIFY(f.queue.overBound(PeerId::slot(3)));
 }
 
 void TestQueue::givingUp_data()
@@ -589,7 +591,7 @@ void TestQueue::givingUp()
     Fixture f;
     ScriptedSocket& socket = target < 0 ? f.member() : f.slot(target);
     socket.state = SocketControl::sckConnected;
-    const QString name = target < 0 ? kMember : slotTarget(target);
+    const PeerId name = target < 0 ? kMember : slotTarget(target);
     f.queue.append(QStringLiteral("seen"), name);
     f.queue.sendStep();
     const qint64 unsent = OutgoingQueue::kBusyBytes + 1;
@@ -607,7 +609,7 @@ void TestQueue::givingUp()
     QCoreApplication::processEvents();
     QCOMPARE(stalled.count(), givenUp ? 1 : 0);
     if (givenUp)
-        QCOMPARE(stalled.at(0).at(0).toInt(), target);
+        QCOMPARE(stalled.at(0).at(0).value<PeerId>(), name);
 }
 
 void TestQueue::linesHeldOnceWithinMemory()
@@ -638,7 +640,7 @@ void TestQueue::linesHeldOnceWithinMemory()
     QVERIFY(f.queue.isSlow(slotTarget(2)));
     QCoreApplication::processEvents();
     QCOMPARE(stalled.count(), 1);
-    QCOMPARE(stalled.at(0).at(0).toInt(), 1);
+    QCOMPARE(stalled.at(0).at(0).value<PeerId>(), slotTarget(1));
     f.queue.dropTarget(slotTarget(1));
     QVERIFY(f.queue.heldBytes() < OutgoingQueue::kMemoryBytes);
 }
@@ -657,7 +659,7 @@ void TestQueue::stallIsFoundWhileOthersAreServed()
         f.queue.append(QStringLiteral("busy %1").arg(i), slotTarget(0));
     QSignalSpy stalled(&f.queue, &OutgoingQueue::targetStalled);
     QTRY_COMPARE_WITH_TIMEOUT(stalled.count(), 1, 20000);
-    QCOMPARE(stalled.at(0).at(0).toInt(), 1);
+    QCOMPARE(stalled.at(0).at(0).value<PeerId>(), slotTarget(1));
     QVERIFY(f.queue.waitingChars(slotTarget(0)) > 0);
 }
 
@@ -669,9 +671,9 @@ void TestQueue::leavingLeavesNoAccount()
     for (int round = 0; round < 100; ++round) {
         // Slot 1's last line is its leaving: its source is forgotten while
         // that line is handled, and the news of it is queued afterwards.
-        f.queue.chargeTo(1);
+        f.queue.chargeTo(PeerId::slot(1));
         f.queue.append(QStringLiteral("[Message] Ann: bye"), slotTarget(0));
-        f.queue.forgetSource(1);
+        f.queue.forgetSource(PeerId::slot(1));
         f.queue.append(QStringLiteral("[Disconnected] 0000000001"), slotTarget(0));
         f.queue.chargeTo(OutgoingQueue::kNoSource);
         while (f.queue.sendStep()) {

@@ -69,7 +69,7 @@ struct Member {
     }
 
     Joining& joining() { return room->joining(); }
-    ScriptedSocket& socket() { return static_cast<ScriptedSocket&>(room->net.sckConnect()); }
+    ScriptedSocket& socket() { return static_cast<ScriptedSocket&>(room->net().sckConnect()); }
 
     // Connected and greeted by the host, as after Connect.
     void inTheRoom()
@@ -77,13 +77,13 @@ struct Member {
         room->joining().cmdConnect_Click();
         socket().peerConnects();
         socket().arrive("[Host] Zed\r\n[People] 0000000000Ann\r\n[Message] Zed: hello\r\n");
-        QCOMPARE(room->roster.row(0), QStringLiteral("Ann"));
+        QCOMPARE(room->roster().row(0), QStringLiteral("Ann"));
     }
 
     QStringList connects() const
     {
         QStringList out;
-        for (const QString& c : static_cast<const ScriptedSocket&>(room->net.sckConnect()).calls) {
+        for (const QString& c : static_cast<const ScriptedSocket&>(room->net().sckConnect()).calls) {
             if (c.startsWith(QLatin1StringView("Connect")))
                 out.append(c);
         }
@@ -180,7 +180,7 @@ void TestRejoin::rejoinsAfterALoss()
     m.socket().loseConnection(reason);
     QCOMPARE(m.view.lastStatus(), lostLine(2));
     QCOMPARE(m.socket().state, SocketControl::sckClosed);
-    QVERIFY(m.room->roster.rows().isEmpty());
+    QVERIFY(m.room->roster().rows().isEmpty());
     QVERIFY(m.view.transcript.isEmpty());
     QVERIFY(m.view.hostLabel.isEmpty());
     QVERIFY(m.joining().rejoining());
@@ -190,7 +190,7 @@ void TestRejoin::rejoinsAfterALoss()
     m.room->hosting().cmdHost_Click();
     m.room->joining().cmdConnect_Click();
     QCOMPARE(m.view.busyNotices, 2);
-    QVERIFY(m.room->bConnected());
+    QVERIFY(m.room->busy());
     QCOMPARE(m.connects(), firstConnect);
 
     // The same address, though the box now holds another.
@@ -206,13 +206,13 @@ void TestRejoin::rejoinsAfterALoss()
 
     m.waitRunsOut();
     m.socket().peerConnects();
-    QCOMPARE(m.room->queue.entries().value(0).first, QStringLiteral("[Joined] Ann"));
+    QCOMPARE(m.room->queue().entries().value(0).first, QStringLiteral("[Joined] Ann"));
     m.socket().arrive("[Host] Zed\r\n[People] 0000000000Ann\r\n");
     QCOMPARE(m.view.status.mid(m.view.status.size() - 2),
              (QStringList{QStringLiteral("You have connected to Zed."), QStringLiteral("Back in the room.")}));
     QVERIFY(!m.joining().rejoining());
     QVERIFY(!m.joining().retryTimer().isActive());
-    QCOMPARE(m.room->roster.row(0), QStringLiteral("Ann"));
+    QCOMPARE(m.room->roster().row(0), QStringLiteral("Ann"));
 
     // Lost again later: the tries start over from 2 s.
     m.socket().loseConnection(reason);
@@ -250,7 +250,7 @@ void TestRejoin::triesForFiveMinutes()
     QCOMPARE(lastTry, 300000);
     QCOMPARE(m.view.lastStatus(), QStringLiteral("Unable to connect. scripted connect failure."));
     QVERIFY(!m.joining().retryTimer().isActive());
-    QVERIFY(!m.room->bConnected());
+    QVERIFY(!m.room->busy());
     const QStringList waits = m.view.status.filter(QStringLiteral("Trying again in"));
     QCOMPARE(waits.mid(0, 6), (QStringList{lostLine(2), lostLine(4), lostLine(8), lostLine(16),
                                            lostLine(30), lostLine(30)}));
@@ -314,7 +314,7 @@ void TestRejoin::noRejoin()
         m.socket().peerCloses();
     } else if (how.startsWith(QLatin1StringView("host disconnect"))) {
         m.socket().arrive("[Disconnect]\r\n");
-        QCOMPARE(m.room->roster.row(0), QStringLiteral("Ann")); // nothing else changes
+        QCOMPARE(m.room->roster().row(0), QStringLiteral("Ann")); // nothing else changes
         if (how.endsWith(QLatin1StringView("reset")))
             m.socket().loseConnection(QStringLiteral("The host reset the connection."));
         else
@@ -331,12 +331,12 @@ void TestRejoin::noRejoin()
             m.socket().peerCloses();
         else
             m.socket().loseConnection();
-        QVERIFY(m.room->bQuitting);
+        QVERIFY(m.room->quitting());
     }
     QCOMPARE(m.view.lastStatus(), said);
     QVERIFY(!m.joining().rejoining());
     QVERIFY(!m.joining().retryTimer().isActive());
-    QVERIFY(!m.room->bConnected());
+    QVERIFY(!m.room->busy());
     QCOMPARE(m.connects().size(), 1);
 }
 
@@ -356,7 +356,7 @@ void TestRejoin::disconnectStopsTheTries()
         QCOMPARE(m.socket().state, SocketControl::sckClosed);
         QVERIFY(!m.joining().rejoining());
         QVERIFY(!m.joining().retryTimer().isActive());
-        QVERIFY(!m.room->bConnected());
+        QVERIFY(!m.room->busy());
     }
 }
 
@@ -367,12 +367,12 @@ void TestRejoin::privateRoomKeepsItsKey()
     if (!RoomKey::tlsAvailable())
         QSKIP("this Qt has no TLS with pre-shared keys");
     Member m;
-    m.room->net.roomKey.setPassword(QStringLiteral("brisk otter"));
+    m.room->net().roomKey.setPassword(QStringLiteral("brisk otter"));
     m.inTheRoom();
     m.socket().loseConnection();
     m.waitRunsOut();
     QCOMPARE(m.connects().size(), 2);
-    QCOMPARE(m.room->net.roomKey.password(), QStringLiteral("brisk otter"));
+    QCOMPARE(m.room->net().roomKey.password(), QStringLiteral("brisk otter"));
     QCOMPARE(m.view.passwordAsks, 0);
 }
 

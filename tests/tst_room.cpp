@@ -38,12 +38,12 @@ namespace {
 
 const QString kOpen = QStringLiteral("[Open]");
 
-QString slotTarget(int i) { return Connections::slotTarget(i); }
+PeerId slotTarget(int i) { return PeerId::slot(i); }
 
 // One queue entry as the tables write it.
-QString entry(const QString& target, const QString& text) { return target + " <- " + text; }
+QString entry(PeerId target, const QString& text) { return target.toString() + " <- " + text; }
 QString toSlot(int i, const QString& text) { return entry(slotTarget(i), text); }
-QString toMember(const QString& text) { return entry(QStringLiteral("sckConnect"), text); }
+QString toMember(const QString& text) { return entry(PeerId::member(), text); }
 
 QStringList toSlots(const QList<int>& indexes, const QString& text)
 {
@@ -89,14 +89,14 @@ struct ScriptedRoom {
 
     QString preferencesPath() const { return dir.filePath(QStringLiteral("brisolo.ini")); }
 
-    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net.sckConnect()); }
-    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net.sckConnection(i)); }
+    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net().sckConnect()); }
+    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
     qint16 slotState(int i) const { return room->slotState(i); }
 
     QStringList queued() const
     {
         QStringList out;
-        for (const auto& [text, target] : room->queue.entries())
+        for (const auto& [text, target] : room->queue().entries())
             out.append(entry(target, text));
         return out;
     }
@@ -104,7 +104,7 @@ struct ScriptedRoom {
     QList<int> listening() const
     {
         QList<int> out;
-        for (int i = 0; i < room->net.slotCount(); ++i) {
+        for (int i = 0; i < room->net().slotCount(); ++i) {
             if (slotState(i) == SocketControl::sckListening)
                 out.append(i);
         }
@@ -114,7 +114,7 @@ struct ScriptedRoom {
     QList<int> connectedSlots() const
     {
         QList<int> out;
-        for (int i = 0; i < room->net.slotCount(); ++i) {
+        for (int i = 0; i < room->net().slotCount(); ++i) {
             if (room->slotConnected(i))
                 out.append(i);
         }
@@ -133,8 +133,8 @@ struct ScriptedRoom {
         for (int i : accepted)
             slot(i).requestConnection(100 + i);
         for (int k = 0; k < accepted.size() && k < names.size(); ++k)
-            room->roster.setRow(accepted[k], names[k]);
-        room->queue.clear();
+            room->roster().setRow(accepted[k], names[k]);
+        room->queue().clear();
     }
 
     // A member whose attempt connected, with the "[Joined]" line taken off the queue.
@@ -142,7 +142,7 @@ struct ScriptedRoom {
     {
         connect();
         member().peerConnects();
-        room->queue.clear();
+        room->queue().clear();
     }
 
     void arrive(int source, const QByteArray& bytes)
@@ -251,7 +251,7 @@ QByteArray adam7Rows(const QImage& picture)
 QList<QString> queuedFor(const Room& room, int slot)
 {
     QList<QString> out;
-    for (const auto& [text, target] : room.queue.entries()) {
+    for (const auto& [text, target] : room.queue().entries()) {
         if (target == slotTarget(slot))
             out.append(text);
     }
@@ -367,10 +367,10 @@ void TestRoom::hostButton()
 {
     ScriptedRoom r;
     r.view.transcript = {QStringLiteral("old line")};
-    r.room->queue.append(QStringLiteral("stale"), QStringLiteral("sckConnect"));
+    r.room->queue().append(QStringLiteral("stale"), PeerId::member());
     r.host();
 
-    QCOMPARE(r.room->roster.rows(), openRows(8));
+    QCOMPARE(r.room->roster().rows(), openRows(8));
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(r.slot(i).LocalPort, kLocal + i);
         QCOMPARE(r.slot(i).RemotePort, kRemote + i);
@@ -386,7 +386,7 @@ void TestRoom::hostButton()
     QCOMPARE(r.member().calls, QStringList{"Close"});
     QCOMPARE(r.view.busyNotices, 0);
     QVERIFY(r.room->isHostingTest());
-    QVERIFY(r.room->bConnected());
+    QVERIFY(r.room->busy());
 }
 
 void TestRoom::hostButtonWhenBusy_data()
@@ -416,7 +416,7 @@ void TestRoom::hostButtonWhenBusy()
         r.slot(7).state = SocketControl::sckListening;
     }
     const QStringList status = r.view.status;
-    const QStringList rows = r.room->roster.rows();
+    const QStringList rows = r.room->roster().rows();
     const QStringList queued = r.queued();
     const QString hostLabel = r.view.hostLabel;
     const bool kick = r.view.kickVisible;
@@ -426,7 +426,7 @@ void TestRoom::hostButtonWhenBusy()
     r.host();
     QCOMPARE(r.view.busyNotices, 1);
     QCOMPARE(r.view.status, status);
-    QCOMPARE(r.room->roster.rows(), rows);
+    QCOMPARE(r.room->roster().rows(), rows);
     QCOMPARE(r.queued(), queued);
     QCOMPARE(r.view.hostLabel, hostLabel);
     QCOMPARE(r.view.kickVisible, kick);
@@ -438,14 +438,14 @@ void TestRoom::hostWithNoSlots()
 {
     ScriptedRoom r(0);
     r.host();
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.listening().isEmpty());
     QVERIFY(r.slot(0).calls.isEmpty());
     QCOMPARE(r.view.status, QStringList{"Hosting."});
     QCOMPARE(r.view.hostLabel, QStringLiteral("Zed"));
     QVERIFY(r.view.kickVisible);
     // Nothing is in use, so another Host is not refused.
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
     r.host();
     QCOMPARE(r.view.busyNotices, 0);
 }
@@ -460,12 +460,12 @@ void TestRoom::slotThatCannotListenIsNamed()
     // No room opened: the reason, and the window back as it was before Host.
     QCOMPARE(r.view.status, QStringList{"Unable to listen on port 40000: scripted listen failure"});
     QVERIFY(r.listening().isEmpty());
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(!r.view.kickVisible);
     QVERIFY(r.view.hostLabel.isEmpty());
     QVERIFY(r.view.transcript.isEmpty());
     QVERIFY(!r.room->isHostingTest());
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 
     // Once the port is free again, Host works without a Disconnect first.
     r.slot(0).listenSucceeds = {};
@@ -487,7 +487,7 @@ void TestRoom::acceptOnSlotZero()
     QCOMPARE(r.listening(), QList<int>{1});
     QCOMPARE(r.slot(1).calls, QStringList{"Listen 41601"});
     // The row waits for the member's "[Joined]" line.
-    QCOMPARE(r.room->roster.rows(), openRows(8));
+    QCOMPARE(r.room->roster().rows(), openRows(8));
     QCOMPARE(r.view.status, QStringList{"Hosting."});
 }
 
@@ -519,14 +519,14 @@ void TestRoom::peerClosesSlot()
     QFETCH(End, end);
     ScriptedRoom r;
     r.hostWith({0, 1, 2}, {"Ann", "Bob", "Cy"});
-    r.room->queue.append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(0));
-    r.room->queue.append(QStringLiteral("[Message] Zed: for Bob"), slotTarget(1));
+    r.room->queue().append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(0));
+    r.room->queue().append(QStringLiteral("[Message] Zed: for Bob"), slotTarget(1));
 
     // Bob's connection drops without a "[Disconnect]": handled as if he had sent one.
     endConnection(r.slot(1), end);
     QCOMPARE(r.listening(), (QList<int>{1, 3}));
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Bob disconnected."));
-    QCOMPARE(r.room->roster.rows(), withRows(openRows(8), {{0, "Ann"}, {2, "Cy"}}));
+    QCOMPARE(r.room->roster().rows(), withRows(openRows(8), {{0, "Ann"}, {2, "Cy"}}));
     // What waited for Bob is dropped; the others are told which row opened.
     QCOMPARE(r.queued(), (QStringList{toSlot(0, "[Message] Zed: for Ann"),
                                       toSlot(0, "[Disconnected] 0000000001"),
@@ -542,7 +542,7 @@ void TestRoom::peerClosesSlotBeforeJoining()
     r.slot(1).peerCloses();
     QCOMPARE(r.listening(), (QList<int>{1, 2}));
     QCOMPARE(r.view.status, status);
-    QCOMPARE(r.room->roster.rows(), withRows(openRows(8), {{0, "Ann"}}));
+    QCOMPARE(r.room->roster().rows(), withRows(openRows(8), {{0, "Ann"}}));
     QVERIFY(r.queued().isEmpty());
 }
 
@@ -566,10 +566,10 @@ void TestRoom::newPeerOnSlotStartsWithAnEmptyBuffer()
     r.arrive(0, "[Message] Ann: half a li");
     r.slot(0).peerCloses();
     r.slot(0).requestConnection(9);
-    r.room->queue.clear();
+    r.room->queue().clear();
     r.arrive(0, "[Joined] Bob\r\n");
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Bob joined."));
-    QCOMPARE(r.room->roster.row(0), QStringLiteral("Bob"));
+    QCOMPARE(r.room->roster().row(0), QStringLiteral("Bob"));
     QVERIFY(r.view.transcript.isEmpty());
 }
 
@@ -577,7 +577,7 @@ void TestRoom::disconnectWhileHosting()
 {
     ScriptedRoom r;
     r.hostWith({0, 1}, {"Ann", "Bob"});
-    r.room->queue.append(QStringLiteral("[Message] Zed: hi"), slotTarget(0));
+    r.room->queue().append(QStringLiteral("[Message] Zed: hi"), slotTarget(0));
     r.view.transcript = {QStringLiteral("Zed: hi")};
     r.view.segments = {{1, 2, 3, 4, 0}};
     const int clears = r.view.canvasClears;
@@ -587,7 +587,7 @@ void TestRoom::disconnectWhileHosting()
         QCOMPARE(r.slotState(i), SocketControl::sckClosed);
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.view.status, (QStringList{"Hosting.", "Disconnected."}));
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.view.transcript.isEmpty());
     QVERIFY(r.view.hostLabel.isEmpty());
     QVERIFY(!r.view.kickVisible);
@@ -595,7 +595,7 @@ void TestRoom::disconnectWhileHosting()
     QVERIFY(r.queued().isEmpty());
     // Members are sent nothing: their connections just close.
     QVERIFY(r.slot(0).sent.isEmpty());
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 }
 
 void TestRoom::disconnectWhenIdle()
@@ -603,9 +603,9 @@ void TestRoom::disconnectWhenIdle()
     ScriptedRoom r;
     r.disconnect();
     QCOMPARE(r.view.status, QStringList{"Disconnected."});
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(!r.view.kickVisible);
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 }
 
 void TestRoom::disconnectWhileAttemptPending()
@@ -616,9 +616,9 @@ void TestRoom::disconnectWhileAttemptPending()
     r.disconnect();
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.queued().isEmpty());
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 }
 
 // ---------------------------------------------------------------------------
@@ -771,7 +771,7 @@ void TestRoom::dispatch()
         r.hostWith({0, 1, 2, 5}, {"Ann", "Bob", "Cy", "Dee"});
     } else {
         r.joined();
-        r.room->roster.setRow(3, QStringLiteral("Bob"));
+        r.room->roster().setRow(3, QStringLiteral("Bob"));
         r.view.hostLabel = QStringLiteral("Zed");
     }
     const QStringList statusBefore = r.view.status;
@@ -784,7 +784,7 @@ void TestRoom::dispatch()
     QCOMPARE(r.view.status.mid(statusBefore.size()), status);
     QCOMPARE(r.view.transcript, transcript);
     QCOMPARE(r.queued(), queued);
-    QCOMPARE(r.room->roster.rows(), rows);
+    QCOMPARE(r.room->roster().rows(), rows);
     QCOMPARE(r.view.hostLabel, hostLabel);
     QCOMPARE(r.view.segments, segments);
     QCOMPARE(r.view.canvasClears - clearsBefore, canvasClears);
@@ -797,13 +797,13 @@ void TestRoom::joinedOnHost()
 {
     ScriptedRoom r;
     r.hostWith({0, 1, 2, 5}, {"Ann", "Bob", "Cy", "Dee"});
-    r.room->roster.setRow(2, kOpen);
+    r.room->roster().setRow(2, kOpen);
 
     r.view.board = busyBoard(100, 2);
 
     r.arrive(2, "[Joined] Eve\r\n");
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Eve joined."));
-    QCOMPARE(r.room->roster.row(2), QStringLiteral("Eve"));
+    QCOMPARE(r.room->roster().row(2), QStringLiteral("Eve"));
 
     // Relay first, then the whole roster and the board for the newcomer, then
     // its row for everyone.
@@ -962,7 +962,7 @@ void TestRoom::namesFromPeersAreCut()
         r.hostWith({0, 1, 2}, {"Ann", "Bob"});
         r.arrive(2, "[Joined] " + longName(u'j').toUtf8() + "\r\n");
         QCOMPARE(r.view.lastStatus(), cut(u'j') + " joined.");
-        QCOMPARE(r.room->roster.row(2), cut(u'j'));
+        QCOMPARE(r.room->roster().row(2), cut(u'j'));
         QStringList expected = toSlots({0, 1}, "[Joined] " + cut(u'j'));
         const QStringList rows = {"Ann", "Bob", cut(u'j'), kOpen, kOpen, kOpen, kOpen, kOpen};
         for (int i = 0; i < 8; ++i)
@@ -972,12 +972,12 @@ void TestRoom::namesFromPeersAreCut()
         expected += toSlots({0, 1, 2}, "[People] 0000000002" + cut(u'j'));
         QCOMPARE(r.queued(), expected);
 
-        r.room->queue.clear();
+        r.room->queue().clear();
         r.arrive(1, "[Change Name] " + longName(u'c').toUtf8() + "\r\n");
-        QCOMPARE(r.room->roster.row(1), cut(u'c'));
+        QCOMPARE(r.room->roster().row(1), cut(u'c'));
         QCOMPARE(r.queued(), toSlots({0, 1, 2}, "[People] 0000000001" + cut(u'c')));
 
-        r.room->queue.clear();
+        r.room->queue().clear();
         const QString chat = cut(u'c') + ": " + longName(u't');
         r.arrive(1, "[Message] " + chat.toUtf8() + "\r\n");
         QCOMPARE(r.view.transcript.size(), 1);
@@ -994,7 +994,7 @@ void TestRoom::namesFromPeersAreCut()
         r.arrive(-1, "[Host Change Name] " + longName(u'n').toUtf8() + "\r\n");
         QCOMPARE(r.view.hostLabel, cut(u'n'));
         r.arrive(-1, "[People] 0000000003" + longName(u'p').toUtf8() + "\r\n");
-        QCOMPARE(r.room->roster.row(3), cut(u'p'));
+        QCOMPARE(r.room->roster().row(3), cut(u'p'));
         r.arrive(-1, "[Joined] " + longName(u'j').toUtf8() + "\r\n");
         QCOMPARE(r.view.lastStatus(), cut(u'j') + " joined.");
         // A member relays nothing.
@@ -1010,7 +1010,7 @@ void TestRoom::newcomerGetsRowsOfBoundedNames()
     r.hostWith({0, 1, 2, 3, 4, 5});
     for (int i = 0; i < 5; ++i)
         r.arrive(i, "[Joined] " + QByteArray(1000000, char('a' + i)) + "\r\n");
-    r.room->queue.clear();
+    r.room->queue().clear();
 
     r.arrive(5, "[Joined] Eve\r\n");
     qint64 bytes = 0;
@@ -1022,7 +1022,7 @@ void TestRoom::newcomerGetsRowsOfBoundedNames()
         + ("[Board] " + boardPayload(r.view.board)).size() + 2;
     QVERIFY2(bytes <= bound, qPrintable(QStringLiteral("%1 bytes queued, bound %2").arg(bytes).arg(bound)));
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(r.room->roster.row(i), QString(kMaxName, QChar(u'a' + i)));
+        QCOMPARE(r.room->roster().row(i), QString(kMaxName, QChar(u'a' + i)));
 }
 
 // Every newcomer's roster lines are the same texts, made once per row.
@@ -1031,7 +1031,7 @@ void TestRoom::rosterLinesAreShared()
     ScriptedRoom r;
     r.hostWith({0, 1, 2, 3});
     r.arrive(0, "[Joined] Ann\r\n");
-    r.room->queue.clear();
+    r.room->queue().clear();
     // The eight rows a newcomer got: the lines right before its "[Host Refresh]".
     const auto rosterFor = [&](int slot) {
         const QList<QString> lines = queuedFor(*r.room, slot);
@@ -1053,15 +1053,15 @@ void TestRoom::rosterLinesAreShared()
         QVERIFY2(forBob[i].constData() == forCy[i].constData(), qPrintable(forCy[i]));
     }
     // A row that changes is made again, and sent as it is now; the others are kept.
-    const QString row1 = r.room->roster.peopleLine(1);
-    r.room->queue.clear();
+    const QString row1 = r.room->roster().peopleLine(1);
+    r.room->queue().clear();
     r.arrive(0, "[Change Name] Anna\r\n");
     r.arrive(3, "[Joined] Dee\r\n");
     const QList<QString> forDee = rosterFor(3);
     QCOMPARE(forDee.value(0), QStringLiteral("[People] 0000000000Anna"));
     QCOMPARE(forDee.value(1), forBob[1]);
-    QVERIFY(r.room->roster.peopleLine(1).constData() == row1.constData());
-    QCOMPARE(r.room->roster.peopleLine(0), QStringLiteral("[People] 0000000000Anna"));
+    QVERIFY(r.room->roster().peopleLine(1).constData() == row1.constData());
+    QCOMPARE(r.room->roster().peopleLine(0), QStringLiteral("[People] 0000000000Anna"));
 }
 
 // A flood of joins costs one encoding of the board, until the board changes.
@@ -1088,7 +1088,7 @@ void TestRoom::boardEncodedOnceUntilItChanges()
     r.arrive(2, "[Joined] Cy\r\n");
     QCOMPARE(boardFor(2), "[Board] " + boardPayload(r.view.board));
     QVERIFY(boardFor(2) != first);
-    r.room->dispatcher().processLine(QStringLiteral("[Clear Draw]"), 1);
+    r.room->dispatcher().processLine(QStringLiteral("[Clear Draw]"), PeerId::slot(1));
     QCOMPARE(r.view.board, blankBoard());
     r.arrive(3, "[Joined] Dee\r\n");
     QCOMPARE(boardFor(3), "[Board] " + boardPayload(blankBoard()));
@@ -1101,14 +1101,14 @@ void TestRoom::disconnectFromSlotThree()
     ScriptedRoom r;
     r.hostWith({0, 1, 2, 3, 5}, {"Cy", "Bob", "Dee", "Ann", "Eve"});
     QCOMPARE(r.listening(), (QList<int>{4, 6}));
-    r.room->queue.append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(3));
-    r.room->queue.append(QStringLiteral("[Message] Zed: for Eve"), slotTarget(5));
+    r.room->queue().append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(3));
+    r.room->queue().append(QStringLiteral("[Message] Zed: for Eve"), slotTarget(5));
 
     r.arrive(3, "[Disconnect]\r\n");
     QCOMPARE(r.slot(3).calls.mid(r.slot(3).calls.size() - 2), (QStringList{"Close", "Listen 41603"}));
     QCOMPARE(r.listening(), (QList<int>{3, 4, 6}));
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Ann disconnected."));
-    QCOMPARE(r.room->roster.row(3), kOpen);
+    QCOMPARE(r.room->roster().row(3), kOpen);
     // What waited for slot 3 is gone; the notice goes to every slot still connected.
     QCOMPARE(r.queued(), QStringList{toSlot(5, "[Message] Zed: for Eve")}
                              + toSlots({0, 1, 2, 5}, "[Disconnected] 0000000003"));
@@ -1135,13 +1135,13 @@ void TestRoom::connectStartsAnAttempt()
 {
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.view.transcript = {QStringLiteral("old")};
-    r.room->queue.append(QStringLiteral("stale"), slotTarget(0));
+    r.room->queue().append(QStringLiteral("stale"), slotTarget(0));
     r.connect();
 
     QCOMPARE(r.connectCalls(), QStringList{"Connect 127.0.0.1 41700->41600"});
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
-    QCOMPARE(r.room->roster.rows(), openRows(8));
+    QCOMPARE(r.room->roster().rows(), openRows(8));
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
     QVERIFY(r.view.transcript.isEmpty());
     // Still joining: the hosting test holds until the member socket connects.
@@ -1163,7 +1163,7 @@ void TestRoom::connectRetriesNextPortPair()
     QCOMPARE(r.member().LocalPort, kRemote + 1);
     QCOMPARE(r.member().RemotePort, kLocal + 1);
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
-    QCOMPARE(r.room->roster.rows(), openRows(8));
+    QCOMPARE(r.room->roster().rows(), openRows(8));
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
 }
 
@@ -1181,9 +1181,9 @@ void TestRoom::connectRefusedForEveryPair()
              (QStringList{"Connecting...", "Unable to connect. scripted connect failure."}));
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.member().calls.last(), QStringLiteral("Close"));
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.queued().isEmpty());
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 }
 
 void TestRoom::pendingAttemptFailsMovesOn()
@@ -1195,7 +1195,7 @@ void TestRoom::pendingAttemptFailsMovesOn()
     QCOMPARE(r.connectCalls(),
              (QStringList{"Connect 127.0.0.1 41700->41600", "Connect 127.0.0.1 41701->41601"}));
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
-    QCOMPARE(r.room->roster.rows(), openRows(3));
+    QCOMPARE(r.room->roster().rows(), openRows(3));
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
 
@@ -1208,9 +1208,9 @@ void TestRoom::pendingAttemptFailsMovesOn()
     QCOMPARE(r.view.status,
              (QStringList{"Connecting...", "Unable to connect. The host did not answer within 10 s."}));
     QCOMPARE(r.member().state, SocketControl::sckClosed);
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.queued().isEmpty());
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 }
 
 void TestRoom::hostNameLookedUpOncePerConnect()
@@ -1252,9 +1252,9 @@ void TestRoom::hostNameThatDoesNotResolve()
     QCOMPARE(r.connectCalls().size(), 1);
     QCOMPARE(r.view.status, (QStringList{"Connecting...", "Unable to connect. Host not found."}));
     QCOMPARE(r.member().state, SocketControl::sckClosed);
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.queued().isEmpty());
-    QVERIFY(!r.room->bConnected());
+    QVERIFY(!r.room->busy());
 }
 
 void TestRoom::connectWhenBusy()
@@ -1287,7 +1287,7 @@ void TestRoom::memberDisconnect()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     for (const QString& text : waiting)
-        r.room->queue.append(text, QStringLiteral("sckConnect"));
+        r.room->queue().append(text, PeerId::member());
     const qsizetype closes = r.member().calls.count(QStringLiteral("Close"));
 
     r.disconnect();
@@ -1299,7 +1299,7 @@ void TestRoom::memberDisconnect()
     // The socket stays open until the host closes it.
     QCOMPARE(r.member().state, SocketControl::sckConnected);
     QCOMPARE(r.member().calls.count(QStringLiteral("Close")), closes);
-    QCOMPARE(r.room->roster.rows(), openRows(8));
+    QCOMPARE(r.room->roster().rows(), openRows(8));
 }
 
 void TestRoom::memberClosedByHost_data()
@@ -1319,7 +1319,7 @@ void TestRoom::memberClosedByHost()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     r.arrive(-1, "[Host] Zed\r\n[People] 0000000000Ann\r\n[Message] Zed: hi\r\n[Message] Zed: half");
-    r.room->queue.append(QStringLiteral("[Message] Ann: waiting"), QStringLiteral("sckConnect"));
+    r.room->queue().append(QStringLiteral("[Message] Ann: waiting"), PeerId::member());
     QCOMPARE(r.view.hostLabel, QStringLiteral("Zed"));
     const int clears = r.view.canvasClears;
     const QStringList status = r.view.status;
@@ -1327,12 +1327,12 @@ void TestRoom::memberClosedByHost()
     endConnection(r.member(), end);
     QCOMPARE(r.view.status, status + QStringList{said});
     QCOMPARE(r.member().state, SocketControl::sckClosed);
-    QVERIFY(r.room->roster.rows().isEmpty());
+    QVERIFY(r.room->roster().rows().isEmpty());
     QVERIFY(r.view.hostLabel.isEmpty());
     QVERIFY(r.view.transcript.isEmpty());
     QVERIFY(r.queued().isEmpty());
     QCOMPARE(r.view.canvasClears, clears + 1);
-    QVERIFY(!r.room->bQuitting);
+    QVERIFY(!r.room->quitting());
     QCOMPARE(r.view.closeRequests, 0);
     if (end == End::Lost) {
         r.disconnect();
@@ -1362,19 +1362,19 @@ void TestRoom::memberClosedDuringQuit()
     QFETCH(QString, said);
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
-    r.member().Tag = QStringLiteral("Quit");
+    QVERIFY(!r.room->Unload([] { return true; }));
+    QCOMPARE(r.room->exitState(), Room::Exit::WaitingForHost);
     // A host that can no longer be reached ends the exit as its close would.
     endConnection(r.member(), end);
     QCOMPARE(r.view.lastStatus(), said);
-    QVERIFY(r.room->bQuitting);
+    QVERIFY(r.room->quitting());
     QCOMPARE(r.view.closeRequests, 1);
 
-    // The tag is compared exactly.
+    // Without the exit asked, the close is no end of the window.
     ScriptedRoom other(8, QStringLiteral("Bob"));
     other.joined();
-    other.member().Tag = QStringLiteral("quit");
     other.member().peerCloses();
-    QVERIFY(!other.room->bQuitting);
+    QVERIFY(!other.room->quitting());
     QCOMPARE(other.view.closeRequests, 0);
 }
 
@@ -1399,7 +1399,7 @@ void TestRoom::unloadWhileHosting()
 {
     ScriptedRoom r;
     r.hostWith({0, 1});
-    r.room->queue.append(QStringLiteral("[Message] Zed: hi"), slotTarget(0));
+    r.room->queue().append(QStringLiteral("[Message] Zed: hi"), slotTarget(0));
     QVERIFY(r.room->Unload([] { return true; }));
     for (int i = 0; i < 8; ++i)
         QCOMPARE(r.slotState(i), SocketControl::sckClosed);
@@ -1420,25 +1420,25 @@ void TestRoom::unloadAnsweredNo()
     QCOMPARE(r.connectedSlots(), QList<int>{0});
     QCOMPARE(r.listening(), QList<int>{1});
     QCOMPARE(r.view.status, status);
-    QVERIFY(!r.room->bQuitting);
+    QVERIFY(!r.room->quitting());
 }
 
 void TestRoom::unloadWhileJoined()
 {
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
-    r.room->queue.append(QStringLiteral("[Message] Ann: one"), QStringLiteral("sckConnect"));
-    r.room->queue.append(QStringLiteral("[Message] Ann: two"), QStringLiteral("sckConnect"));
+    r.room->queue().append(QStringLiteral("[Message] Ann: one"), PeerId::member());
+    r.room->queue().append(QStringLiteral("[Message] Ann: two"), PeerId::member());
 
     QVERIFY(!r.room->Unload([] { return true; }));
     // Unlike the Disconnect button, the notice waits behind what was queued.
     QCOMPARE(r.queued(), (QStringList{toMember("[Message] Ann: one"), toMember("[Message] Ann: two"),
                                       toMember("[Disconnect]")}));
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnecting..."));
-    QCOMPARE(r.member().Tag, QStringLiteral("Quit"));
+    QCOMPARE(r.room->exitState(), Room::Exit::WaitingForHost);
     QCOMPARE(r.member().state, SocketControl::sckConnected);
     QVERIFY(!QFile::exists(r.preferencesPath()));
-    QVERIFY(!r.room->bQuitting);
+    QVERIFY(!r.room->quitting());
 
     // Asked again while the host has not answered: one more notice.
     QVERIFY(!r.room->Unload([] { return true; }));
@@ -1447,7 +1447,7 @@ void TestRoom::unloadWhileJoined()
 
     // The host closes: the window is asked to close, and then closes without a question.
     r.member().peerCloses();
-    QVERIFY(r.room->bQuitting);
+    QVERIFY(r.room->quitting());
     QCOMPARE(r.view.closeRequests, 1);
     int asked = 0;
     QVERIFY(r.room->Unload([&] {
@@ -1461,7 +1461,7 @@ void TestRoom::unloadWhileJoined()
 void TestRoom::unloadWhenHostNeverCloses()
 {
     ScriptedRoom r(8, QStringLiteral("Ann"));
-    r.room->quitWait = std::chrono::milliseconds(20);
+    r.room->setQuitWait(std::chrono::milliseconds(20));
     r.joined();
     r.settings.lFirstLocalPort = 4321; // changed in this run, so it must be written
     QVERIFY(!r.room->Unload([] { return true; }));
@@ -1474,7 +1474,7 @@ void TestRoom::unloadWhenHostNeverCloses()
     QTRY_COMPARE(r.view.closeRequests, 1);
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
-    QVERIFY(r.room->bQuitting);
+    QVERIFY(r.room->quitting());
     int asked = 0;
     QVERIFY(r.room->Unload([&] {
         ++asked;
@@ -1490,7 +1490,7 @@ void TestRoom::unloadWhileAttemptPending()
     r.connect();
     QVERIFY(r.room->Unload([] { return true; }));
     QCOMPARE(r.member().state, SocketControl::sckClosed);
-    QVERIFY(r.member().Tag.isEmpty());
+    QCOMPARE(r.room->exitState(), Room::Exit::NotAsked);
     QVERIFY(QFile::exists(r.preferencesPath()));
 }
 
@@ -1547,14 +1547,14 @@ void TestRoom::kick()
     // A line waiting for a kicked member must never reach the next one on its slot.
     for (int i = 0; i < 3; ++i) {
         if (i < selected.size() && selected[i])
-            r.room->queue.append(QStringLiteral("[Message] Zed: too late"), slotTarget(i));
+            r.room->queue().append(QStringLiteral("[Message] Zed: too late"), slotTarget(i));
     }
     const QStringList statusBefore = r.view.status;
 
     r.room->kicking().cmdKick_Click(std::vector<bool>(selected.begin(), selected.end()));
     QCOMPARE(r.queued(), queued);
     QCOMPARE(r.view.status.mid(statusBefore.size()), status);
-    QCOMPARE(r.room->roster.rows(), rows);
+    QCOMPARE(r.room->roster().rows(), rows);
     QCOMPARE(r.connectedSlots(), connected);
     QCOMPARE(r.listening(), listening);
     QCOMPARE(r.view.rosterSelectionClears, 1);
@@ -1591,7 +1591,7 @@ void TestRoom::sendTargets()
         r.slot(1).state = SocketControl::sckClosed;
     } else if (role == "joining") {
         r.connect();
-        r.room->queue.clear();
+        r.room->queue().clear();
     }
     r.room->chat().Send(QStringLiteral("hi"));
     QCOMPARE(r.queued(), queued);
@@ -1627,7 +1627,7 @@ void TestRoom::sendSplitsLines()
     QCOMPARE(r.queued(), expected);
     QCOMPARE(r.view.transcript, lines);
     // No queued text holds a line break.
-    for (const auto& [text, target] : r.room->queue.entries()) {
+    for (const auto& [text, target] : r.room->queue().entries()) {
         QVERIFY(!text.contains(u'\r'));
         QVERIFY(!text.contains(u'\n'));
     }
@@ -1663,17 +1663,17 @@ void TestRoom::nameEnter()
         r.slot(1).state = SocketControl::sckClosed;
     } else if (role == "joining") {
         r.connect();
-        r.room->queue.clear();
+        r.room->queue().clear();
     }
     r.view.hostLabel = QStringLiteral("Zed");
-    const QStringList rows = r.room->roster.rows();
+    const QStringList rows = r.room->roster().rows();
     r.view.name = QStringLiteral("Neo");
 
     r.room->chat().NameEnter();
     QCOMPARE(r.queued(), queued);
     QCOMPARE(r.view.hostLabel, hostLabel);
     // A name change never writes a row here; the host's "[People]" line does.
-    QCOMPARE(r.room->roster.rows(), rows);
+    QCOMPARE(r.room->roster().rows(), rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -1740,7 +1740,7 @@ void TestRoom::dragFromLastPoint()
     r.joined();
     Drawing& d = r.room->drawing();
     d.picDraw_MouseDown(1, 0, 10, 20);
-    r.room->queue.clear();
+    r.room->queue().clear();
     r.view.segments.clear();
 
     d.picDraw_MouseMove(1, 0, 30.4f, 40.6f);
@@ -1777,7 +1777,7 @@ void TestRoom::dragNeedsLeftButtonAlone()
     r.joined();
     Drawing& d = r.room->drawing();
     d.picDraw_MouseDown(1, 0, 10, 20);
-    r.room->queue.clear();
+    r.room->queue().clear();
     r.view.segments.clear();
 
     d.picDraw_MouseMove(buttons, 0, 300, 400);
@@ -1831,7 +1831,7 @@ void TestRoom::clearDraw()
     r.joined();
     Drawing& d = r.room->drawing();
     d.picDraw_MouseDown(1, 0, 11, 12);
-    r.room->queue.clear();
+    r.room->queue().clear();
     const int clears = r.view.canvasClears;
 
     d.cmdClearDraw_Click();

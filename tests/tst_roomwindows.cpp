@@ -408,13 +408,13 @@ void RoomWindowsTest::leaveRejoinAndHostDisconnect()
     QVERIFY(host.rows().isEmpty());
     QCOMPARE(host.hostLabel(), QString());
     QVERIFY(!host.w().cmdKick->isVisible());
-    QVERIFY(!host.room().room().bConnected());
+    QVERIFY(!host.room().room().busy());
     for (RoomWindow* m : {&ann, &bea}) {
         QTRY_COMPARE_WITH_TIMEOUT(m->lastStatus(), QStringLiteral("Disconnected."), kWait);
         QVERIFY(m->rows().isEmpty());
         QCOMPARE(m->hostLabel(), QString());
         QVERIFY(m->w().isVisible());
-        QVERIFY(!m->room().room().bConnected());
+        QVERIFY(!m->room().room().busy());
     }
 }
 
@@ -532,7 +532,7 @@ void RoomWindowsTest::portSettingsRaiseTheRoomSize()
 {
     RoomWindow host(QStringLiteral("Hal"), kPortsPlan);
     tolvane::Room& room = host.room().room();
-    QCOMPARE(room.net.slotCount(), 8);
+    QCOMPARE(room.net().slotCount(), 8);
 
     QStringList shown;
     ModalResponder ports([&shown](QWidget* modal) {
@@ -553,11 +553,11 @@ void RoomWindowsTest::portSettingsRaiseTheRoomSize()
 
     QCOMPARE(host.room().settings().iMaxConnections, qint16(10));
     QCOMPARE(host.room().settings().lFirstLocalPort, kPortsPlan.firstLocalPort);
-    QCOMPARE(room.net.slotCount(), 10);
+    QCOMPARE(room.net().slotCount(), 10);
 
     host.clickHost();
     QCOMPARE(host.rows(), rosterOf({}, 10));
-    QCOMPARE(room.net.sckConnection(9).LocalPort, kPortsPlan.firstLocalPort + 9);
+    QCOMPARE(room.net().sckConnection(9).LocalPort, kPortsPlan.firstLocalPort + 9);
     QCOMPARE(slotStates(host).value(0), qint16(tolvane::SocketControl::sckListening));
 }
 

@@ -169,7 +169,7 @@ void TestWire::hostSpeaksExactBytes()
     // waits outside the room.
     RawPeer ann;
     ann.dial(30600);
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->net.lobby.waiting(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->net().lobby.waiting(), 1, kWait);
     QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
     QVERIFY(ann.received.isEmpty());
 
@@ -191,7 +191,7 @@ void TestWire::hostSpeaksExactBytes()
     annExpected += wireLine("[Joined] " + bjork) + wireLine("[People] 0000000001" + bjork);
     QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
-    QCOMPARE(host.room->roster.row(1), bjork);
+    QCOMPARE(host.room->roster().row(1), bjork);
 
     // Chat from one member reaches the other once, as it was sent.
     ann.send("[Message] Ann: hi\r\n");
@@ -205,7 +205,7 @@ void TestWire::hostSpeaksExactBytes()
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(bea.socket.state(), QAbstractSocket::UnconnectedState, kWait);
     QCOMPARE(host.view.lastStatus(), bjork + " disconnected.");
-    QCOMPARE(host.room->roster.row(1), QStringLiteral("[Open]"));
+    QCOMPARE(host.room->roster().row(1), QStringLiteral("[Open]"));
     QCOMPARE(bea.received, beaExpected);
 }
 
@@ -228,14 +228,14 @@ void TestWire::peerThatLeavesAtOnce()
     host.host();
     RawPeer gone;
     gone.dial(30690);
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->net.lobby.waiting(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->net().lobby.waiting(), 1, kWait);
     gone.socket.abort();
     // It never was a member: it left the pen, and slot 0 listened all along.
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->net.lobby.waiting(), 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->net().lobby.waiting(), 0, kWait);
     QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
     QCOMPARE(host.room->slotState(1), SocketControl::sckClosed);
     QCOMPARE(host.view.status, QStringList{"Hosting."});
-    QVERIFY(host.room->queue.isEmpty());
+    QVERIFY(host.room->queue().isEmpty());
 
     RawPeer next;
     next.dial(30690);
@@ -257,7 +257,7 @@ void TestWire::slotThatCannotListenNamesItsPort()
              qPrintable(host.view.status.at(0)));
     QVERIFY(host.view.status.at(0).size() > QStringLiteral("Unable to listen on port 30650: ").size());
     QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
-    QVERIFY(host.room->roster.rows().isEmpty());
+    QVERIFY(host.room->roster().rows().isEmpty());
     QVERIFY(!host.view.kickVisible);
     QVERIFY(host.view.hostLabel.isEmpty());
 
@@ -288,7 +288,7 @@ void TestWire::portsOutOfRange()
     QCOMPARE(member.view.status, (QStringList{"Connecting...",
                                               "Unable to connect. The port is outside 0 to 65535."}));
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
-    QVERIFY(member.room->roster.rows().isEmpty());
+    QVERIFY(member.room->roster().rows().isEmpty());
 }
 
 void TestWire::rejoinTwentyTimes()
@@ -304,16 +304,16 @@ void TestWire::rejoinTwentyTimes()
         QTRY_VERIFY2_WITH_TIMEOUT(member.memberState() == SocketControl::sckConnected, at.constData(),
                                   kWait);
         // Always the first port pair, so always slot 0.
-        QCOMPARE(member.room->net.sckConnect().LocalPort, 30720);
-        QTRY_VERIFY2_WITH_TIMEOUT(host.room->roster.row(0) == "Ann", at.constData(), kWait);
-        QTRY_VERIFY2_WITH_TIMEOUT(member.room->roster.row(0) == "Ann", at.constData(), kWait);
+        QCOMPARE(member.room->net().sckConnect().LocalPort, 30720);
+        QTRY_VERIFY2_WITH_TIMEOUT(host.room->roster().row(0) == "Ann", at.constData(), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(member.room->roster().row(0) == "Ann", at.constData(), kWait);
         QCOMPARE(member.view.hostLabel, QStringLiteral("Zed"));
 
         member.disconnect();
         QTRY_VERIFY2_WITH_TIMEOUT(member.view.lastStatus() == "Disconnected.", at.constData(), kWait);
         QCOMPARE(member.memberState(), SocketControl::sckClosed);
-        QVERIFY(member.room->roster.rows().isEmpty());
-        QCOMPARE(host.room->roster.row(0), QStringLiteral("[Open]"));
+        QVERIFY(member.room->roster().rows().isEmpty());
+        QCOMPARE(host.room->roster().row(0), QStringLiteral("[Open]"));
         QTRY_VERIFY2_WITH_TIMEOUT(host.room->slotState(0) == SocketControl::sckListening,
                                   at.constData(), kWait);
     }
@@ -333,7 +333,7 @@ void TestWire::memberThatVanishedComesBack()
     }
     QTRY_COMPARE_WITH_TIMEOUT(host.room->slotState(0), SocketControl::sckListening, kWait);
     // Gone without "[Disconnect]", and still seen to have left.
-    QCOMPARE(host.room->roster.row(0), QStringLiteral("[Open]"));
+    QCOMPARE(host.room->roster().row(0), QStringLiteral("[Open]"));
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));
 
     WireRoom again(QStringLiteral("Ann"), 30800, 30900);
@@ -350,17 +350,17 @@ void TestWire::twoMembersOnOneMachine()
     host.host();
 
     al.connect();
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Al"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(0), QStringLiteral("Al"), kWait);
 
     // Bea's first pair (30730 -> 30630) is Al's: she moves on to 30731 -> 30631.
     // The clash shows while Connect runs, so the click itself moves her on.
     bea.connect();
-    QCOMPARE(bea.room->net.sckConnect().LocalPort, 30731);
-    QCOMPARE(bea.room->net.sckConnect().RemotePort, 30631);
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Bea"), kWait);
+    QCOMPARE(bea.room->net().sckConnect().LocalPort, 30731);
+    QCOMPARE(bea.room->net().sckConnect().RemotePort, 30631);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(1), QStringLiteral("Bea"), kWait);
     QVERIFY(!bea.view.status.contains(QStringLiteral("Unable to connect.")));
-    QTRY_COMPARE_WITH_TIMEOUT(bea.room->roster.rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(al.room->roster.rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bea.room->roster().rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(al.room->roster().rows(), rowsWith(8, {{0, "Al"}, {1, "Bea"}}), kWait);
     QVERIFY(al.view.status.contains(QStringLiteral("Bea joined.")));
     QCOMPARE(bea.view.hostLabel, QStringLiteral("Zed"));
 
@@ -374,17 +374,17 @@ void TestWire::twoMembersOnOneMachine()
     host.room->kicking().cmdKick_Click({false, true});
     QTRY_COMPARE_WITH_TIMEOUT(bea.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Kicked Bea."), kWait);
-    QCOMPARE(al.room->roster.row(1), QStringLiteral("[Open]"));
-    QVERIFY(bea.room->roster.rows().isEmpty());
+    QCOMPARE(al.room->roster().row(1), QStringLiteral("[Open]"));
+    QVERIFY(bea.room->roster().rows().isEmpty());
     QVERIFY(bea.view.hostLabel.isEmpty());
-    QVERIFY(!bea.room->bConnected());
+    QVERIFY(!bea.room->busy());
 
     // The host stops: Al returns to idle.
     host.disconnect();
     QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
-    QVERIFY(al.room->roster.rows().isEmpty());
+    QVERIFY(al.room->roster().rows().isEmpty());
     QVERIFY(al.view.hostLabel.isEmpty());
-    QVERIFY(!al.room->bConnected());
+    QVERIFY(!al.room->busy());
 }
 
 void TestWire::firstSlotTakenMovesToNextPair_data()
@@ -418,7 +418,7 @@ void TestWire::firstSlotTakenMovesToNextPair()
     mo.memberSocket().lookup = resolver.lookup();
     mo.view.address = address;
     mo.connect();
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(1), QStringLiteral("Mo"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(1), QStringLiteral("Mo"), kWait);
     QCOMPARE(mo.memberSocket().LocalPort, firstRemote + 1);
     QTRY_COMPARE_WITH_TIMEOUT(mo.view.hostLabel, QStringLiteral("Zed"), kWait);
     QCOMPARE(mo.view.status.first(), QStringLiteral("Connecting..."));
@@ -436,9 +436,9 @@ void TestWire::noHostUnableToConnect()
     QCOMPARE(member.view.status, (QStringList{"Connecting...", unable}));
     QCOMPARE(member.memberSocket().LocalPort, 30763); // raised past the last pair
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
-    QVERIFY(member.room->roster.rows().isEmpty());
-    QVERIFY(member.room->queue.isEmpty());
-    QVERIFY(!member.room->bConnected());
+    QVERIFY(member.room->roster().rows().isEmpty());
+    QVERIFY(member.room->queue().isEmpty());
+    QVERIFY(!member.room->busy());
 }
 
 void TestWire::badAddressUnableToConnect_data()
@@ -467,9 +467,9 @@ void TestWire::badAddressUnableToConnect()
     QTRY_COMPARE_WITH_TIMEOUT(member.view.status, expected, kWait);
     QCOMPARE(resolver.asked.size(), lookups);
     QCOMPARE(member.memberState(), SocketControl::sckClosed);
-    QVERIFY(member.room->roster.rows().isEmpty());
-    QVERIFY(member.room->queue.isEmpty());
-    QVERIFY(!member.room->bConnected());
+    QVERIFY(member.room->roster().rows().isEmpty());
+    QVERIFY(member.room->queue().isEmpty());
+    QVERIFY(!member.room->busy());
 }
 
 void TestWire::addressesTheResolverAccepts_data()
@@ -496,7 +496,7 @@ void TestWire::addressesTheResolverAccepts()
     member.view.address = address;
     member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(member.view.hostLabel, QStringLiteral("Zed"), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(0), QStringLiteral("Ann"), kWait);
     QCOMPARE(resolver.asked, lookedUp ? QStringList{address} : QStringList());
 }
 
@@ -515,9 +515,9 @@ void TestWire::hostThatNeverAnswers()
     QTRY_COMPARE_WITH_TIMEOUT(member.view.lastStatus(), unable, kWait);
     QCOMPARE(member.view.status, (QStringList{"Connecting...", unable}));
     QCOMPARE(member.memberSocket().LocalPort, 30422); // raised past the last pair
-    QVERIFY(member.room->roster.rows().isEmpty());
-    QVERIFY(member.room->queue.isEmpty());
-    QVERIFY(!member.room->bConnected());
+    QVERIFY(member.room->roster().rows().isEmpty());
+    QVERIFY(member.room->queue().isEmpty());
+    QVERIFY(!member.room->busy());
 }
 
 void TestWire::closeStopsAPendingAttempt()
@@ -543,7 +543,7 @@ void TestWire::quitHandshake()
     WireRoom member(QStringLiteral("Ann"), 30680, 30780);
     host.host();
     member.connect();
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(0), QStringLiteral("Ann"), kWait);
 
     int asked = 0;
     const auto yes = [&asked] {
@@ -554,7 +554,7 @@ void TestWire::quitHandshake()
     QCOMPARE(member.view.lastStatus(), QStringLiteral("Disconnecting..."));
     // The host answers by closing the slot; the member then asks its window to close.
     QTRY_COMPARE_WITH_TIMEOUT(member.view.closeRequests, 1, kWait);
-    QVERIFY(member.room->bQuitting);
+    QVERIFY(member.room->quitting());
     QCOMPARE(member.view.lastStatus(), QStringLiteral("Disconnected."));
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));
     QVERIFY(member.room->Unload(yes));
@@ -567,14 +567,14 @@ void TestWire::connectionsWatchTheirLink()
     WireRoom member(QStringLiteral("Ann"), 30840, 30940);
     host.host();
     member.connect();
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster.row(0), QStringLiteral("Ann"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(0), QStringLiteral("Ann"), kWait);
 
     // A peer that falls silent is found on a dialled and on an accepted
     // connection alike: both carry the probes and the bound on unacknowledged data.
     using T = TcpSocketControl;
     const QList<std::pair<const char*, SocketControl*>> ends{
-        {"dialled", &member.room->net.sckConnect()},
-        {"accepted", &host.room->net.sckConnection(0)}};
+        {"dialled", &member.room->net().sckConnect()},
+        {"accepted", &host.room->net().sckConnection(0)}};
     for (const auto& [which, control] : ends) {
         const auto* socket = control->findChild<QTcpSocket*>();
         QVERIFY2(socket && socket->state() == QAbstractSocket::ConnectedState, which);

@@ -83,7 +83,7 @@ bool HostedRoom::open()
         return false;
     }
     ann.room->joining().cmdConnect_Click();
-    if (!waitFor([this] { return host.room->roster.row(0) == QLatin1String("Ann"); }, 20000)) {
+    if (!waitFor([this] { return host.room->roster().row(0) == QLatin1String("Ann"); }, 20000)) {
         failure = QStringLiteral("Ann did not join: ") + ann.view.status.join(u'|');
         return false;
     }
@@ -91,10 +91,10 @@ bool HostedRoom::open()
     failure = QStringLiteral("Bob did not join: ") + bob.view.status.join(u'|');
     return waitFor(
         [this] {
-            return host.room->roster.row(1) == QLatin1String("Bob")
-                && ann.room->roster.row(1) == QLatin1String("Bob")
-                && bob.room->roster.row(0) == QLatin1String("Ann")
-                && host.room->queue.isEmpty();
+            return host.room->roster().row(1) == QLatin1String("Bob")
+                && ann.room->roster().row(1) == QLatin1String("Bob")
+                && bob.room->roster().row(0) == QLatin1String("Ann")
+                && host.room->queue().isEmpty();
         },
         20000);
 }
@@ -103,7 +103,7 @@ quint16 HostedRoom::listeningPort() const
 {
     for (int i = 0; i < host.room->slotBound(); ++i) {
         if (host.room->slotState(i) == SocketControl::sckListening)
-            return quint16(host.room->net.sckConnection(i).LocalPort);
+            return quint16(host.room->net().sckConnection(i).LocalPort);
     }
     return 0;
 }
@@ -145,7 +145,7 @@ bool HostedRoom::settle(int timeoutMs)
     return waitFor(
         [&] {
             return bob.view.transcript.contains(fromAnn) && ann.view.transcript.contains(fromBob)
-                && host.room->queue.isEmpty();
+                && host.room->queue().isEmpty();
         },
         timeoutMs);
 }

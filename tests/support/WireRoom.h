@@ -36,10 +36,10 @@ struct WireRoom {
     void host() { room->hosting().cmdHost_Click(); }
     void connect() { room->joining().cmdConnect_Click(); }
     void disconnect() { room->hosting().cmdDisconnect_Click(); }
-    qint16 memberState() const { return room->net.sckConnect().State(); }
+    qint16 memberState() const { return room->net().sckConnect().State(); }
     TcpSocketControl& memberSocket()
     {
-        return static_cast<TcpSocketControl&>(room->net.sckConnect());
+        return static_cast<TcpSocketControl&>(room->net().sckConnect());
     }
 };
 

@@ -230,7 +230,7 @@ bool join(const QString& room, const QList<Copy*>& members, QString* why)
         const bool in = waitFor(
             [&] {
                 return hostView(room).rows.contains(m->view.name)
-                    && m->room->roster.rows().contains(m->view.name);
+                    && m->room->roster().rows().contains(m->view.name);
             },
             kJoinWait);
         if (!in) {
@@ -379,7 +379,7 @@ void TestFlowVeth::bigPasteReachesAShapedReader()
     auto pat = raw(2, "Pat", 0);
     QVERIFY2(pat, "Pat could not connect");
     QTRY_VERIFY_WITH_TIMEOUT(hostView(room).rows.contains(QStringLiteral("Pat")), kJoinWait);
-    QTRY_VERIFY_WITH_TIMEOUT(ann->room->roster.rows().contains(QStringLiteral("Pat")), kJoinWait);
+    QTRY_VERIFY_WITH_TIMEOUT(ann->room->roster().rows().contains(QStringLiteral("Pat")), kJoinWait);
 
     constexpr int kLines = 300;
     const QByteArray text(60000, 'p');
@@ -420,7 +420,7 @@ void TestFlowVeth::silenceForgiven()
     const QList<Copy*> everyone{ann.get(), bob.get(), cid.get()};
     QString why;
     QVERIFY2(join(room, everyone, &why), qPrintable(why));
-    const quint16 cidPort = quint16(cid->room->net.sckConnect().RemotePort);
+    const quint16 cidPort = quint16(cid->room->net().sckConnect().RemotePort);
 
     BusyRoom busy({ann.get(), cid.get()}, *bob);
     busy.start();
@@ -483,7 +483,7 @@ void TestFlowVeth::silentForGoodGivenUp()
     auto cid = member(QStringLiteral("Cid"), kGonePlan);
     QString why;
     QVERIFY2(join(room, {ann.get(), bob.get(), cid.get()}, &why), qPrintable(why));
-    const quint16 cidPort = quint16(cid->room->net.sckConnect().RemotePort);
+    const quint16 cidPort = quint16(cid->room->net().sckConnect().RemotePort);
 
     BusyRoom busy({ann.get()}, *bob);
     busy.start();
