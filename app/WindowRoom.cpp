@@ -95,10 +95,10 @@ void WindowRoom::wire()
     connect(w.txtName, &QLineEdit::returnPressed, this, [&r] { r.chat().NameEnter(); });
 
     connect(w.picDraw, &DrawingBoard::mouseDown, this, [&r](int b, int s, float x, float y) {
-        r.drawing().picDraw_MouseDown(b, s, x, y);
+        r.drawing().press(b, s, x, y);
     });
     connect(w.picDraw, &DrawingBoard::mouseMove, this, [&r](int b, int s, float x, float y) {
-        r.drawing().picDraw_MouseMove(b, s, x, y);
+        r.drawing().drag(b, s, x, y);
     });
     connect(w.cmdClearDraw, &QPushButton::clicked, this,
             [&r] { r.drawing().cmdClearDraw_Click(); });
@@ -132,10 +132,7 @@ void WindowRoom::openPortSettings()
 
 void WindowRoom::pickColour(int index)
 {
-    Palette& palette = *m_window.picSelColor;
-    for (int i = 0; i < palette.count(); ++i)
-        palette.setBorderStyle(i, 0);
-    palette.setBorderStyle(index, 1);
+    m_window.picSelColor->setCurrent(index);
 }
 
 bool WindowRoom::askExitQuestion()
@@ -219,12 +216,8 @@ void WindowRoom::setBoardPicture(const QImage& picture) { m_window.picDraw->setB
 
 QString WindowRoom::sCurrentColor() const
 {
-    const Palette& palette = *m_window.picSelColor;
-    for (int i = 0; i < palette.count(); ++i) {
-        if (palette.borderStyle(i) == 1)
-            return numericField(qint64(palette.colourRef(i)));
-    }
-    return QString();
+    const std::optional<qint32> ref = m_window.picSelColor->currentRef();
+    return ref ? numericField(qint64(*ref)) : QString();
 }
 
 void WindowRoom::showBusyNotice()

@@ -126,23 +126,23 @@ void frmMain::buildControls()
     };
 
     // Beneath everything: the gradient that covers the whole client area.
-    Image2 = picture("Image2", QStringLiteral(":/assets/background.png"),
+    background = picture("Image2", QStringLiteral(":/assets/background.png"),
                      twips(-120, 0, 10725, 10140));
 
     //: Caption over the chat transcript; at most 115 px in Tahoma 12 pt.
-    Label3 = label("Label3", tr("CHAT WINDOW"), twips(120, 120, 1725, 285), 12);
+    captionChat = label("Label3", tr("CHAT WINDOW"), twips(120, 120, 1725, 285), 12);
     txtDialog = pane("txtDialog", twips(120, 480, 6495, 3735));
     //: Caption of the name box; at most 48 px in Tahoma 9.75 pt (the box starts there).
-    Label1 = label("Label1", tr("Name:"), twips(120, 4320, 570, 240), 9.75);
+    captionName = label("Label1", tr("Name:"), twips(120, 4320, 570, 240), 9.75);
     txtName = lineBox("txtName", twips(840, 4320, 2775, 285));
     //: Caption of the host address box; at most 72 px in Tahoma 9.75 pt.
-    Label2 = label("Label2", tr("Connect to:"), twips(120, 4680, 990, 240), 9.75);
+    captionConnectTo = label("Label2", tr("Connect to:"), twips(120, 4680, 990, 240), 9.75);
     txtIP = lineBox("txtIP", twips(1200, 4680, 2415, 285));
     //: Button, 73 x 19 px, Tahoma 8.25 pt; opens the Port Settings dialog.
     cmdPorts = button("cmdPorts", tr("Port Settings"), twips(2520, 5040, 1095, 285),
                       kButtonGrey, controlFont());
     //: Caption before the host's name; at most 48 px in Tahoma 9.75 pt.
-    Label6 = label("Label6", tr("Host:"), twips(120, 5400, 450, 240), 9.75);
+    captionHost = label("Label6", tr("Host:"), twips(120, 5400, 450, 240), 9.75);
 
     lblHost = new QLabel(this);
     lblHost->setObjectName(QStringLiteral("lblHost"));
@@ -170,10 +170,10 @@ void frmMain::buildControls()
     cmdDisconnect = button("cmdDisconnect", tr("Disconnect"),
                            twips(2520, 5760, 1215, 375), kButtonGrey, controlFont());
     //: Caption over the status log; at most 241 px in Tahoma 9.75 pt.
-    Label9 = label("Label9", tr("Status:"), twips(120, 6240, 615, 240), 9.75);
+    captionStatus = label("Label9", tr("Status:"), twips(120, 6240, 615, 240), 9.75);
     txtStatus = pane("txtStatus", twips(120, 6600, 3615, 1125));
     //: Caption over the list of the room's members; at most 185 px in Tahoma 9.75 pt.
-    Label5 = label("Label5", tr("Members:"), twips(3840, 4320, 870, 240), 9.75);
+    captionMembers = label("Label5", tr("Members:"), twips(3840, 4320, 870, 240), 9.75);
 
     lstConnections = new QListView(this);
     lstConnections->setObjectName(QStringLiteral("lstConnections"));
@@ -194,7 +194,7 @@ void frmMain::buildControls()
                       kButtonGrey, tahoma(9.75, true));
 
     //: Caption over the drawing board; at most 224 px in Tahoma 9.75 pt (EXIT sits right of it).
-    Label7 = label("Label7", tr("IDLE DRAWING MODE:"), twips(6720, 480, 1920, 240),
+    captionDrawing = label("Label7", tr("IDLE DRAWING MODE:"), twips(6720, 480, 1920, 240),
                    9.75);
     picDraw = new DrawingBoard(this);
     picDraw->setObjectName(QStringLiteral("picDraw"));
@@ -208,7 +208,7 @@ void frmMain::buildControls()
     cmdClearDraw = button("cmdClearDraw", tr("Clear"), twips(9615, 3720, 725, 735),
                           kButtonGrey, controlFont());
     //: Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.
-    Label4 = label("Label4", tr("Comment:"), twips(6720, 4560, 900, 240), 9.75);
+    captionComment = label("Label4", tr("Comment:"), twips(6720, 4560, 900, 240), 9.75);
 
     txtMessage = new MessageBox(this);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
@@ -220,15 +220,15 @@ void frmMain::buildControls()
                      QColor(224, 224, 224),
                      windowFont(QStringLiteral("Palatino Linotype"), 14.25, true));
 
-    Image1 = picture("Image1", QStringLiteral(":/assets/exit.png"), twips(9960, 0, 600, 420));
+    exitPicture = picture("Image1", QStringLiteral(":/assets/exit.png"), twips(9960, 0, 600, 420));
     //: Caption under the exit picture in the window's corner; at most 28 px in Tahoma 9.75 pt.
-    Label8 = label("Label8", tr("EXIT"), twips(10080, 480, 405, 240), 9.75);
+    captionExit = label("Label8", tr("EXIT"), twips(10080, 480, 405, 240), 9.75);
 
     announcer = new Announcer(this);
     txtDialog->setAnnouncer(announcer);
     txtStatus->setAnnouncer(announcer);
 
-    Image2->lower();
+    background->lower();
     applyTabOrder();
     nameForScreenReaders();
     mirrorForDirection(*this);
@@ -251,13 +251,13 @@ void frmMain::nameForScreenReaders()
 {
     // The captions label their boxes; a screen reader speaks a caption with
     // its box, and the names below stand in where the caption is not a name.
-    Label1->setBuddy(txtName);
-    Label2->setBuddy(txtIP);
-    Label4->setBuddy(txtMessage);
-    Label5->setBuddy(lstConnections);
-    Label9->setBuddy(txtStatus);
-    Label3->setBuddy(txtDialog);
-    Label7->setBuddy(picDraw);
+    captionName->setBuddy(txtName);
+    captionConnectTo->setBuddy(txtIP);
+    captionComment->setBuddy(txtMessage);
+    captionMembers->setBuddy(lstConnections);
+    captionStatus->setBuddy(txtStatus);
+    captionChat->setBuddy(txtDialog);
+    captionDrawing->setBuddy(picDraw);
     txtName->setAccessibleName(tr("Name"));
     txtIP->setAccessibleName(tr("Connect to"));
     txtMessage->setAccessibleName(tr("Comment"));

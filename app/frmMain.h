@@ -41,17 +41,17 @@ public:
     // Tells screen readers of new lines in the panes.
     Announcer* announcer = nullptr;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
+    QLabel* captionName = nullptr;
+    QLabel* captionConnectTo = nullptr;
+    QLabel* captionChat = nullptr;
+    QLabel* captionComment = nullptr;
+    QLabel* captionMembers = nullptr;
+    QLabel* captionHost = nullptr;
+    QLabel* captionDrawing = nullptr;
+    QLabel* captionExit = nullptr;
+    QLabel* captionStatus = nullptr;
+    QLabel* exitPicture = nullptr;
+    QLabel* background = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

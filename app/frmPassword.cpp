@@ -30,7 +30,7 @@ void frmPassword::buildControls()
     setFixedSize(twips(0, 0, 4560, 1740).size());
     setFont(controlFont());
 
-    Image1 = addDialogBackground(*this);
+    background = addDialogBackground(*this);
 
     lblPrompt = addDialogCaption(*this, "lblPrompt", prompt());
     lblPrompt->setGeometry(twips(120, 120, 4335, 300));
@@ -63,7 +63,7 @@ void frmPassword::buildControls()
     connect(txtPassword, &QLineEdit::textChanged, this, showWhetherTyped);
     showWhetherTyped();
 
-    Image1->lower();
+    background->lower();
 
     QWidget::setTabOrder(txtPassword, cmdOK);
     QWidget::setTabOrder(cmdOK, cmdCancel);

@@ -35,7 +35,7 @@ public:
     QPushButton* cmdCancel = nullptr;
     // Why OK is disabled, shown while the box is empty.
     QLabel* lblHint = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* background = nullptr;
 
 private:
     void buildControls();

@@ -27,7 +27,7 @@ void benchBoard()
             tolvane::TagId::Line,
             x1 + y1 + x2 + y2 + tolvane::numericField(qint64(palette.colourRef(int(rng.bounded(16))))));
     }
-    host->room().dispatcher().ProcessData(strokes, -1);
+    host->room().dispatcher().ProcessData(strokes, tolvane::PeerId::member());
     QCoreApplication::processEvents();
 
     // Each piece of work is timed on the wall clock and in the thread's CPU
@@ -50,7 +50,7 @@ void benchBoard()
             member->clearCanvas();
             QCoreApplication::processEvents();
             timed(t, [&] {
-                dispatcher.ProcessData({line}, -1);
+                dispatcher.ProcessData({line}, tolvane::PeerId::member());
                 QCoreApplication::processEvents();
             });
         }

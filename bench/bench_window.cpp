@@ -106,7 +106,7 @@ struct Spent {
     qint64 wall, cpu;
 };
 
-Spent timeLongLine(tolvane::WindowRoom& room, tolvane::LineBuffer& buffer, const QByteArray& bytes, int source)
+Spent timeLongLine(tolvane::WindowRoom& room, tolvane::LineBuffer& buffer, const QByteArray& bytes, tolvane::PeerId source)
 {
     const qint64 a = monotonicNs();
     const qint64 c = cpuMicros();
@@ -148,8 +148,8 @@ void benchLongLine()
                     text[i] = ' ';
             }
             const QByteArray line = prefix + text + "\r\n";
-            const Spent h = timeLongLine(*host, hostBuffer, line, 1);
-            const Spent m = timeLongLine(*member, memberBuffer, line, -1);
+            const Spent h = timeLongLine(*host, hostBuffer, line, tolvane::PeerId::slot(1));
+            const Spent m = timeLongLine(*member, memberBuffer, line, tolvane::PeerId::member());
             size.host.push_back(h.wall);
             size.hostCpu.push_back(h.cpu);
             size.member.push_back(m.wall);
@@ -210,7 +210,7 @@ void benchDraw()
     // One line per arrival, as the host's queue sends them, each repainted.
     const qint64 a = monotonicNs();
     for (const QString& line : lines) {
-        dispatcher.ProcessData({line}, -1);
+        dispatcher.ProcessData({line}, tolvane::PeerId::member());
         QCoreApplication::processEvents();
     }
     const qint64 one = monotonicNs() - a;
@@ -220,7 +220,7 @@ void benchDraw()
     windowRoom->room().view().clearCanvas();
     QCoreApplication::processEvents();
     const qint64 b = monotonicNs();
-    dispatcher.ProcessData(lines, -1);
+    dispatcher.ProcessData(lines, tolvane::PeerId::member());
     QCoreApplication::processEvents();
     const qint64 batch = monotonicNs() - b;
 

@@ -28,7 +28,7 @@ qint16 roundedTwips(float v)
 
 } // namespace
 
-void Drawing::picDraw_MouseDown(int /*button*/, int /*shift*/, float x, float y)
+void Drawing::press(int /*button*/, int /*shift*/, float x, float y)
 {
     FeatureContext& r = m_room;
     x = clampToLastPoint(x);
@@ -42,7 +42,7 @@ void Drawing::picDraw_MouseDown(int /*button*/, int /*shift*/, float x, float y)
     r.queueForRoom(makeLine(TagId::Line, sX + sY + sX + sY + colour));
 }
 
-void Drawing::picDraw_MouseMove(int button, int /*shift*/, float x, float y)
+void Drawing::drag(int button, int /*shift*/, float x, float y)
 {
     if (button != LeftButton)
         return;

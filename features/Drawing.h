@@ -15,8 +15,8 @@ public:
 
     explicit Drawing(FeatureContext& room) : m_room(room) {}
 
-    void picDraw_MouseDown(int button, int shift, float x, float y);
-    void picDraw_MouseMove(int button, int shift, float x, float y);
+    void press(int button, int shift, float x, float y);
+    void drag(int button, int shift, float x, float y);
     void cmdClearDraw_Click();
 
     qint16 iLastX = 0;

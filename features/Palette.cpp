@@ -175,7 +175,21 @@ Palette::Palette(QWidget* host)
         connect(s, &ColorSwatch::clicked, this, [this, i] { emit clicked(i); });
         m_swatches[size_t(i)] = s;
     }
-    m_swatches[1]->setBorderStyle(1);
+    setCurrent(1);
+}
+
+void Palette::setCurrent(int i)
+{
+    for (int k = 0; k < count(); ++k)
+        m_swatches[size_t(k)]->setBorderStyle(k == i ? 1 : 0);
+    m_current = i >= 0 && i < count() ? i : -1;
+}
+
+std::optional<qint32> Palette::currentRef() const
+{
+    if (m_current < 0)
+        return std::nullopt;
+    return colourRef(m_current);
 }
 
 QWidget* Palette::swatch(int i) const
@@ -191,6 +205,10 @@ int Palette::borderStyle(int i) const
 void Palette::setBorderStyle(int i, int style)
 {
     m_swatches.at(size_t(i))->setBorderStyle(style);
+    if (style == 1)
+        setCurrent(i);
+    else if (i == m_current)
+        m_current = -1;
 }
 
 qint32 Palette::colourRef(int i) const

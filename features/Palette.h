@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 // A Windows colour reference: red + 256 * green + 65536 * blue.
 QColor colourFromRef(qint32 ref);
@@ -45,7 +46,8 @@ private:
 };
 
 // The palette: sixteen swatches placed directly on the host window, indexed
-// 0 to 15. Which colour is current is the swatch whose border style is 1.
+// 0 to 15, and which of them holds the current colour (swatch 1 at first);
+// that swatch shows border style 1, the others 0.
 class Palette : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +55,13 @@ public:
 
     int count() const { return int(m_swatches.size()); }
     QWidget* swatch(int i) const;
+    // The swatch of the current colour, -1 for none.
+    int current() const { return m_current; }
+    void setCurrent(int i);
+    // The current colour as a colour reference; none without a current swatch.
+    std::optional<qint32> currentRef() const;
     int borderStyle(int i) const;
+    // Style 1 makes swatch i the current one; 0 on the current one leaves none.
     void setBorderStyle(int i, int style);
     qint32 colourRef(int i) const;
 
@@ -62,4 +70,5 @@ signals:
 
 private:
     std::array<ColorSwatch*, 16> m_swatches{};
+    int m_current = -1;
 };

@@ -177,11 +177,15 @@ public:
     struct Line {
         int target = 0;
         int epoch = 0;
-        int source = OutgoingQueue::kNoSource;
+        int source = kNoSource;
         int sourceEpoch = 0;
         qint64 order = 0; // -1: put at the front
         qint64 chars = 0;
     };
+
+    // The fuzzer numbers its targets -1 (the member socket), 0, 1, ...
+    static constexpr int kNoSource = -2;
+    static int key(PeerId id) { return id.isMember() ? -1 : id.index(); }
 
     explicit FuzzOutlet(int targets) : peers(size_t(targets)) {}
 
@@ -189,11 +193,17 @@ public:
     Peer& peer(int target) { return peers[size_t(index(target))]; }
     const Peer& peer(int target) const { return peers[size_t(index(target))]; }
 
-    bool isConnected(int target) const override
+    bool isConnected(PeerId id) const override { return isConnected(key(id)); }
+    void send(PeerId id, const QByteArray& bytes) override { send(key(id), bytes); }
+    qint64 unsentBytes(PeerId id) const override { return peer(key(id)).unsent; }
+    qint64 stalledMs(PeerId id) const override { return stalledMs(key(id)); }
+    qint64 takenBytes(PeerId id) const override { return peer(key(id)).taken; }
+
+    bool isConnected(int target) const
     {
         return index(target) >= 0 && size_t(index(target)) < peers.size() && peer(target).connected;
     }
-    void send(int target, const QByteArray& bytes) override
+    void send(int target, const QByteArray& bytes)
     {
         const QString text = QString::fromUtf8(bytes);
         if (!isConnected(target))
@@ -221,12 +231,10 @@ public:
             p.taken += text.size() + 2;
         ++sent;
     }
-    qint64 unsentBytes(int target) const override { return peer(target).unsent; }
-    qint64 stalledMs(int target) const override
+    qint64 stalledMs(int target) const
     {
         return peer(target).unsent > 0 && !peer(target).reading ? OutgoingQueue::kDeadMs : 0;
     }
-    qint64 takenBytes(int target) const override { return peer(target).taken; }
 
     void add(qint64 id, const Line& line)
     {
@@ -283,7 +291,8 @@ void fuzzQueue(Input& in, int targetTotal)
     qint64 longBudget = 32 * 1024 * 1024;
     qint64 longLines = 0;
 
-    QObject::connect(&queue, &OutgoingQueue::sourceDrained, [&](int source) {
+    QObject::connect(&queue, &OutgoingQueue::sourceDrained, [&](PeerId id) {
+        const int source = FuzzOutlet::key(id);
         if (!paused.erase(source))
             fail("let a source go that was not paused");
         const auto [lines, chars] = outlet.counted(source, outlet.peer(source).epoch, queue);
@@ -296,10 +305,11 @@ void fuzzQueue(Input& in, int targetTotal)
         // Dropping lines may let a source go: the lines are gone from the count first.
         outlet.forgetTarget(target);
         queue.dropTarget(nameOf(target));
-        queue.forgetSource(target);
+        queue.forgetSource(nameOf(target));
         paused.erase(target);
     };
-    QObject::connect(&queue, &OutgoingQueue::targetStalled, [&](int target) {
+    QObject::connect(&queue, &OutgoingQueue::targetStalled, [&](PeerId id) {
+        const int target = FuzzOutlet::key(id);
         const FuzzOutlet::Peer& p = outlet.peer(target);
         // Only a peer that takes nothing, or a member found slow, is given up.
         const bool slow = queue.isSlow(nameOf(target));
@@ -319,7 +329,7 @@ void fuzzQueue(Input& in, int targetTotal)
         }
         const qint64 order = atFront ? -1 : nextOrder++;
         outlet.add(id, {target, outlet.peer(target).epoch, source,
-            source == OutgoingQueue::kNoSource ? 0 : outlet.peer(source).epoch, order, text.size() + 2});
+            source == FuzzOutlet::kNoSource ? 0 : outlet.peer(source).epoch, order, text.size() + 2});
         if (atFront)
             queue.insertAtFront(text, nameOf(target));
         else
@@ -338,7 +348,7 @@ void fuzzQueue(Input& in, int targetTotal)
             const qint64 length = isLong ? kLongLine : qint64(in.byte()) * 16;
             if (paused.count(t) || !outlet.isConnected(t))
                 break;
-            queue.chargeTo(t);
+            queue.chargeTo(nameOf(t));
             for (int k = 1, n = 0; k <= targetTotal && n < (b % 8) + 1; ++k) {
                 const int target = (t + 1 + k) % targetTotal - 1;
                 // The room queues only for connections that are up.
@@ -349,7 +359,7 @@ void fuzzQueue(Input& in, int targetTotal)
                 n += b & 16 ? 0 : 1;
             }
             queue.chargeTo(OutgoingQueue::kNoSource);
-            const bool over = queue.overBound(t);
+            const bool over = queue.overBound(nameOf(t));
             const auto [lines, chars] = outlet.counted(t, outlet.peer(t).epoch, queue);
             if (over != (lines > OutgoingQueue::kSourceLines || chars > OutgoingQueue::kSourceBytes))
                 fail("a source's count in the queue disagrees with its lines");
@@ -382,7 +392,7 @@ void fuzzQueue(Input& in, int targetTotal)
         case 6: {
             const qint64 length = qint64(in.byte()) * 16;
             if (outlet.isConnected(t))
-                queueLine(t, OutgoingQueue::kNoSource, length, op & 64);
+                queueLine(t, FuzzOutlet::kNoSource, length, op & 64);
             break;
         }
         case 7:

@@ -22,7 +22,7 @@ void Kicking::cmdKick_Click(const std::vector<bool>& selected)
         r.MakeListen();
         //: Status line: the host removed a member from the room; %1 is the member's name.
         r.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(r.roster().row(j))));
-        r.roster().setRow(j, Roster::kOpen);
+        r.roster().openRow(j);
     }
     r.view().clearRosterSelection();
 }

@@ -139,7 +139,7 @@ void Room::memberLeft(int i)
     MakeListen();
     //: Status line; %1 is a member's name.
     appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(i))));
-    m_roster.setRow(i, Roster::kOpen);
+    m_roster.openRow(i);
     // The slot was closed above, so it is not among the connected slots.
     queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));
 }

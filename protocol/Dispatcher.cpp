@@ -109,7 +109,7 @@ void Dispatcher::onDisconnected(const Message& m)
     const int k = m.numbers[0];
     //: Status line; %1 is a member's name.
     m_room.appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(k))));
-    m_roster.setRow(k, Roster::kOpen);
+    m_roster.openRow(k);
 }
 
 void Dispatcher::onHost(const Message& m)
@@ -157,7 +157,7 @@ void Dispatcher::onKicked(const Message& m)
     const int k = m.numbers[0];
     //: Status line: the host removed a member from the room; %1 is the member's name.
     m_room.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(m_roster.row(k))));
-    m_roster.setRow(k, Roster::kOpen);
+    m_roster.openRow(k);
 }
 
 void Dispatcher::onLine(const Message& m)
@@ -205,7 +205,7 @@ void Dispatcher::onMessage(const Message& m)
 void Dispatcher::onPeople(const Message& m)
 {
     // The row text is sLongParam(payload, 2), read in place: it may be long.
-    m_roster.setRow(m.numbers[0], nameFromPeer(QStringView(m.payload).mid(10)));
+    m_roster.setRowFromHost(m.numbers[0], nameFromPeer(QStringView(m.payload).mid(10)));
 }
 
 // Not relayed: each member gets the board from the host when it joins.

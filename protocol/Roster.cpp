@@ -28,17 +28,44 @@ QString Roster::row(int i) const
 
 void Roster::setRow(int i, const QString& text)
 {
-    if (hasRow(i))
-        m_model.setData(m_model.index(i), text);
+    if (!hasRow(i))
+        return;
+    m_seated.resize(count());
+    m_seated[i] = true;
+    m_model.setData(m_model.index(i), text);
+}
+
+void Roster::openRow(int i)
+{
+    if (!hasRow(i))
+        return;
+    m_seated.resize(count());
+    m_seated[i] = false;
+    m_model.setData(m_model.index(i), kOpen);
+}
+
+bool Roster::isOpen(int row) const
+{
+    return !(row >= 0 && row < m_seated.size() && hasRow(row) && m_seated[row]);
+}
+
+void Roster::setRowFromHost(int i, const QString& text)
+{
+    if (text == kOpen)
+        openRow(i);
+    else
+        setRow(i, text);
 }
 
 void Roster::build(int n)
 {
+    m_seated = QList<bool>(qMax(n, 0), false);
     m_model.setStringList(n > 0 ? QStringList(n, kOpen) : QStringList());
 }
 
 void Roster::clear()
 {
+    m_seated.clear();
     m_model.setStringList({});
 }
 

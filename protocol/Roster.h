@@ -6,7 +6,9 @@
 namespace tolvane {
 
 // The roster `lstConnections`: row i stands for slot i of the host and holds a
-// chat name or "[Open]". Rows are only built whole, overwritten by index and
+// chat name, or "[Open]" while no member sits in it. Whether one does is kept
+// apart from the text, which is only what is shown and sent: a member may
+// call itself "[Open]". Rows are only built whole, overwritten by index and
 // emptied whole. The model feeds the list view directly.
 class Roster : public QObject {
     Q_OBJECT
@@ -20,7 +22,14 @@ public:
     int count() const { return m_model.rowCount(); }
     bool hasRow(int i) const { return i >= 0 && i < count(); }
     QString row(int i) const;
+    // A member sits in row i under this name.
     void setRow(int i, const QString& text);
+    // Nobody sits in row i any more: it reads "[Open]".
+    void openRow(int i);
+    // No member sits in row i (true for a row that does not exist).
+    bool isOpen(int row) const;
+    // A row as the host sent it: "[Open]" is an empty row.
+    void setRowFromHost(int i, const QString& text);
     // n rows of "[Open]" (none when n is 0 or less).
     void build(int n);
     void clear();
@@ -33,6 +42,7 @@ public:
 
 private:
     QStringListModel m_model;
+    QList<bool> m_seated; // by row: a member sits in it
     // By row; a null text until made, and again whenever its row changes.
     mutable QStringList m_peopleLines;
 };

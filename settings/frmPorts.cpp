@@ -43,7 +43,7 @@ void frmPorts::buildControls()
     setFixedSize(twips(0, 0, 4560, 3930).size());
     setFont(controlFont());
 
-    Image1 = addDialogBackground(*this);
+    background = addDialogBackground(*this);
 
     // Right-aligned captions that size themselves: the right edge stays put
     // beside the box, whatever width the caption takes in the font at hand.
@@ -62,16 +62,16 @@ void frmPorts::buildControls()
     };
 
     //: Right-aligned caption left of its box: at most 154 px in Tahoma 9.75 pt.
-    Label1 = label("Label1", tr("First Local Port:"), twips(960, 120, 1350, 240));
+    captionFirstLocalPort = label("Label1", tr("First Local Port:"), twips(960, 120, 1350, 240));
     txtFirstLocalPort = box("txtFirstLocalPort", twips(2400, 120, 2055, 405));
     //: Right-aligned caption left of its box: at most 153 px in Tahoma 9.75 pt.
-    Label3 = label("Label3", tr("First Remote Port:"), twips(720, 720, 1575, 240));
+    captionFirstRemotePort = label("Label3", tr("First Remote Port:"), twips(720, 720, 1575, 240));
     txtFirstRemotePort = box("txtFirstRemotePort", twips(2400, 720, 2055, 405));
     //: Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.
-    Label2 = label("Label2", tr("Maximum Connections:"), twips(240, 1320, 1995, 240));
+    captionMaxConnections = label("Label2", tr("Maximum Connections:"), twips(240, 1320, 1995, 240));
     txtMaxConnections = box("txtMaxConnections", twips(2400, 1320, 2055, 405));
     //: Right-aligned caption left of its box: at most 149 px in Tahoma 9.75 pt.
-    Label4 = label("Label4", tr("Room Password:"), twips(240, 1920, 1995, 240));
+    captionRoomPassword = label("Label4", tr("Room Password:"), twips(240, 1920, 1995, 240));
     txtRoomPassword = box("txtRoomPassword", twips(2400, 1920, 2055, 405));
     // Masked; Qt also keeps it from the clipboard and the input method's memory.
     txtRoomPassword->setEchoMode(QLineEdit::Password);
@@ -79,22 +79,22 @@ void frmPorts::buildControls()
     // and face; the whole row takes the click.
     chkShowEarlier = new QCheckBox(tr("Show newcomers the last 100 lines"), this);
     chkShowEarlier->setObjectName(QStringLiteral("chkShowEarlier"));
-    chkShowEarlier->setFont(Label4->font());
-    chkShowEarlier->setPalette(Label4->palette());
+    chkShowEarlier->setFont(captionRoomPassword->font());
+    chkShowEarlier->setPalette(captionRoomPassword->palette());
     chkShowEarlier->setGeometry(twips(240, 2520, 4215, 405));
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 3240);
     mirrorForDirection(*this);
 
-    Image1->lower();
+    background->lower();
 
     // A screen reader speaks each caption with its box; the box's own name is
     // the caption without its colon, written apart as languages set colons apart.
     const QList<std::tuple<QLabel*, QLineEdit*, QString>> captions = {
-        {Label1, txtFirstLocalPort, tr(kFirstLocalPort)},
-        {Label3, txtFirstRemotePort, tr(kFirstRemotePort)},
-        {Label2, txtMaxConnections, tr(kMaxConnections)},
-        {Label4, txtRoomPassword, tr("Room Password")}};
+        {captionFirstLocalPort, txtFirstLocalPort, tr(kFirstLocalPort)},
+        {captionFirstRemotePort, txtFirstRemotePort, tr(kFirstRemotePort)},
+        {captionMaxConnections, txtMaxConnections, tr(kMaxConnections)},
+        {captionRoomPassword, txtRoomPassword, tr("Room Password")}};
     for (const auto& [caption, box, name] : captions) {
         caption->setBuddy(box);
         box->setAccessibleName(name);

@@ -29,11 +29,11 @@ public:
     QCheckBox* chkShowEarlier = nullptr;  // newcomers get the recent talk
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* captionFirstLocalPort = nullptr;
+    QLabel* captionMaxConnections = nullptr;
+    QLabel* captionFirstRemotePort = nullptr;
+    QLabel* captionRoomPassword = nullptr;
+    QLabel* background = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -392,10 +392,10 @@ void DialogsTest::portSettingsNamesItsBoxes()
     tolvane::Settings settings;
     frmPorts d(settings, {});
     const QList<QPair<QLineEdit*, QLabel*>> boxes = {
-        {d.txtFirstLocalPort, d.Label1},
-        {d.txtFirstRemotePort, d.Label3},
-        {d.txtMaxConnections, d.Label2},
-        {d.txtRoomPassword, d.Label4},
+        {d.txtFirstLocalPort, d.captionFirstLocalPort},
+        {d.txtFirstRemotePort, d.captionFirstRemotePort},
+        {d.txtMaxConnections, d.captionMaxConnections},
+        {d.txtRoomPassword, d.captionRoomPassword},
     };
     const QStringList names = {"First Local Port", "First Remote Port", "Maximum Connections",
                                "Room Password"};

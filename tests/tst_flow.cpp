@@ -372,7 +372,7 @@ struct Sim {
             fail(QStringLiteral("%1 bytes of waiting lines").arg(room->queue().heldBytes()));
         for (Member& m : members) {
             const bool connected = slot(m.index).state == SocketControl::sckConnected
-                && !room->leaving(m.index);
+                && !room->leaving(PeerId::slot(m.index));
             if (!m.gone && !connected) {
                 m.gone = true;
                 m.givenUp = true;
@@ -390,7 +390,7 @@ struct Sim {
                 fail(QStringLiteral("m%1 has taken nothing for 35 s and is still in the room").arg(m.index));
             if (m.heldSince >= 0 && !m.silentAt(now) && now - m.heldSince >= 30'000)
                 fail(QStringLiteral("m%1's paste held back 30 s: its kernel would end it (paused %2, held %3, incoming %4)")
-                         .arg(m.index).arg(room->readingPaused(m.index)).arg(room->heldLines(m.index))
+                         .arg(m.index).arg(room->readingPaused(PeerId::slot(m.index))).arg(room->heldLines(PeerId::slot(m.index)))
                          .arg(slot(m.index).incoming.size()));
             // The kernels end a link that has carried nothing for their user timeout.
             if (m.silentAt(now) && now - m.lastHeard >= kUserTimeoutMs) {
@@ -444,7 +444,7 @@ struct Sim {
         // member that stayed, unless it is still on its way to a slow one.
         for (const Member& s : members) {
             // Held back on purpose, for readers that keep up but take long.
-            const bool held = room->readingPaused(s.index) || room->heldLines(s.index) > 0
+            const bool held = room->readingPaused(PeerId::slot(s.index)) || room->heldLines(PeerId::slot(s.index)) > 0
                 || !slot(s.index).incoming.isEmpty();
             if (view.handled[size_t(s.index)] != s.chatLinesToHost && !held) {
                 fail(QStringLiteral("the host handled %1 of the %2 lines m%3 sent it")

@@ -192,12 +192,12 @@ void tst_Hostile::garbageOnHost()
 
     Room& host = *r.host.room;
     qsizetype maxPending = 0;
-    connect(&host.net, &Connections::slotDataArrival, this, [&](int i) {
-        if (i == slot)
-            maxPending = qMax(maxPending, host.pendingBytes(slot));
+    connect(&host.net(), &Connections::dataArrival, this, [&](PeerId id) {
+        if (id == PeerId::slot(slot))
+            maxPending = qMax(maxPending, host.pendingBytes(PeerId::slot(slot)));
     });
     const QStringList statusBefore = r.host.view.status;
-    const QStringList rowsBefore = host.roster.rows();
+    const QStringList rowsBefore = host.roster().rows();
     const int clearsBefore = r.host.view.canvasClears;
 
     for (int i = 0; i < chunks.size(); ++i) {
@@ -214,14 +214,14 @@ void tst_Hostile::garbageOnHost()
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
     QVERIFY2(maxPending <= kHeldFromMember, qPrintable(QString::number(maxPending)));
-    QCOMPARE(host.pendingBytes(slot), 0);
+    QCOMPARE(host.pendingBytes(PeerId::slot(slot)), 0);
 
     // Ann and Bob keep their rows everywhere; whatever the peer did to its own
     // row, the members' rosters follow the host's.
-    QCOMPARE(host.roster.row(0), QStringLiteral("Ann"));
-    QCOMPARE(host.roster.row(1), QStringLiteral("Bob"));
-    QVERIFY(r.ann.room->roster().rows() == host.roster.rows());
-    QVERIFY(r.bob.room->roster().rows() == host.roster.rows());
+    QCOMPARE(host.roster().row(0), QStringLiteral("Ann"));
+    QCOMPARE(host.roster().row(1), QStringLiteral("Bob"));
+    QVERIFY(r.ann.room->roster().rows() == host.roster().rows());
+    QVERIFY(r.bob.room->roster().rows() == host.roster().rows());
     QVERIFY(r.ann.view.segments == r.host.view.segments);
     QVERIFY(r.bob.view.segments == r.host.view.segments);
     QCOMPARE(r.ann.view.hostLabel, QStringLiteral("Hal"));
@@ -234,7 +234,7 @@ void tst_Hostile::garbageOnHost()
 
     if (inert) {
         QCOMPARE(r.host.view.status, statusBefore);
-        QCOMPARE(host.roster.rows(), rowsBefore);
+        QCOMPARE(host.roster().rows(), rowsBefore);
         QVERIFY(r.host.view.segments.isEmpty());
         QCOMPARE(r.host.view.canvasClears, clearsBefore);
     }
@@ -247,10 +247,13 @@ void tst_Hostile::connectAndDropOnHost()
     Room& host = *r.host.room;
     int requests = 0;
     int closes = 0;
-    connect(&host.net, &Connections::slotConnectionRequest, this, [&] { ++requests; });
-    connect(&host.net, &Connections::slotClosed, this, [&] { ++closes; });
+    connect(&host.net(), &Connections::slotConnectionRequest, this, [&] { ++requests; });
+    connect(&host.net(), &Connections::peerClosed, this, [&](PeerId id) {
+        if (id.isSlot())
+            ++closes;
+    });
     constexpr int kCycles = 500;
-    const Lobby& lobby = host.net.lobby;
+    const Lobby& lobby = host.net().lobby;
     for (int i = 0; i < kCycles; ++i) {
         // Some leave at once, some after announcing themselves, some halfway
         // through a line; only those that announced themselves took a slot.
@@ -282,9 +285,9 @@ void tst_Hostile::connectAndDropOnHost()
     QVERIFY(host.slotConnected(1));
     QVERIFY(r.listeningPort() != 0);
     for (int i = 2; i < host.slotBound(); ++i)
-        QCOMPARE(host.pendingBytes(i), 0);
+        QCOMPARE(host.pendingBytes(PeerId::slot(i)), 0);
     // The dropped connections are all let go: only Ann's and Bob's remain.
-    QVERIFY(waitFor([&] { return host.net.findChildren<QTcpSocket*>().size() == 2; }, 10000));
+    QVERIFY(waitFor([&] { return host.net().findChildren<QTcpSocket*>().size() == 2; }, 10000));
     QCOMPARE(startingWith(r.host.view.transcript, QStringLiteral("Ghost")), QStringList());
     // Every third peer announced itself; the others heard of each one, and of
     // its leaving.
@@ -346,7 +349,7 @@ void tst_Hostile::floodOnHost()
             return lastSeen;
         }
         if (tag.startsWith("[Change Name]"))
-            return host.roster.row(slot) == last;
+            return host.roster().row(slot) == last;
         return startingWith(r.host.view.status, QStringLiteral("Flood ")).size() >= until;
     };
 
@@ -365,13 +368,13 @@ void tst_Hostile::floodOnHost()
         // busy machine needs minutes for the largest flood.
         QVERIFY2(clock.elapsed() < 240000, "the host did not take the flood");
         QVERIFY2(host.slotConnected(slot), "the flooding member was cut off");
-        for (int i = 0; i < 100 && host.queue.sendStep(); ++i)
-            peakQueue = qMax(peakQueue, host.queue.size());
+        for (int i = 0; i < 100 && host.queue().sendStep(); ++i)
+            peakQueue = qMax(peakQueue, host.queue().size());
         raw->readAll();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        peakQueue = qMax(peakQueue, host.queue.size());
-        peakHeld = qMax(peakHeld, host.heldLines(slot));
-        maxPending = qMax(maxPending, host.pendingBytes(slot));
+        peakQueue = qMax(peakQueue, host.queue().size());
+        peakHeld = qMax(peakHeld, host.heldLines(PeerId::slot(slot)));
+        maxPending = qMax(maxPending, host.pendingBytes(PeerId::slot(slot)));
         if (r.bob.view.transcript.contains(said)) {
             ++heardDuringFlood;
             said = r.ann.say(QStringLiteral("probe %1").arg(++probe));
@@ -388,14 +391,14 @@ void tst_Hostile::floodOnHost()
     if (until) {
         // What it sent before it left is still handled, then it leaves.
         raw->abort();
-        QVERIFY(waitFor([&] { return host.roster.row(slot) == Roster::kOpen; }, 240000));
+        QVERIFY(waitFor([&] { return host.roster().row(slot) == Roster::kOpen; }, 240000));
     }
     QVERIFY(r.settle(120000));
 
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
-    QVERIFY(r.ann.room->roster().rows() == host.roster.rows());
-    QVERIFY(r.bob.room->roster().rows() == host.roster.rows());
+    QVERIFY(r.ann.room->roster().rows() == host.roster().rows());
+    QVERIFY(r.bob.room->roster().rows() == host.roster().rows());
     QVERIFY(host.slotConnected(0) && host.slotConnected(1));
     if (tag.startsWith("[Message]")) {
         QStringList expected;
@@ -426,7 +429,7 @@ void tst_Hostile::longNamesOnHost()
         QVERIFY2(raw, qPrintable(r.failure));
         QVERIFY(writeAll(*raw, "[Joined] " + QByteArray(1000000, char('p' + k)) + "\r\n"));
         const QString cut(kMaxName, QChar(u'p' + k));
-        QVERIFY(waitFor([&] { return host.roster.row(slot) == cut; }, 30000));
+        QVERIFY(waitFor([&] { return host.roster().row(slot) == cut; }, 30000));
         cutNames.append(cut);
         raws.push_back(std::move(raw));
     }
@@ -451,8 +454,8 @@ void tst_Hostile::longNamesOnHost()
         QVERIFY(heard.contains(cut.toUtf8() + "\r\n"));
 
     QVERIFY(r.settle());
-    QVERIFY(r.ann.room->roster().rows() == host.roster.rows());
-    QVERIFY(r.bob.room->roster().rows() == host.roster.rows());
+    QVERIFY(r.ann.room->roster().rows() == host.roster().rows());
+    QVERIFY(r.bob.room->roster().rows() == host.roster().rows());
     for (const QString& cut : cutNames)
         QVERIFY(r.ann.view.status.contains(cut + QStringLiteral(" joined.")));
 }
@@ -466,13 +469,13 @@ void tst_Hostile::neverReadsOnHost()
     QVERIFY2(raw, qPrintable(r.failure));
     QVERIFY(writeAll(*raw, "[Joined] Sloth\r\n"));
     Room& host = *r.host.room;
-    QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Sloth"); }, 10000));
+    QVERIFY(waitFor([&] { return host.roster().row(slot) == QLatin1String("Sloth"); }, 10000));
 
-    auto* socket = qobject_cast<TcpSocketControl*>(&host.net.sckConnection(slot));
+    auto* socket = qobject_cast<TcpSocketControl*>(&host.net().sckConnection(slot));
     QVERIFY(socket);
     const PeerId target = PeerId::slot(slot);
     qint64 peakUnsent = 0;
-    connect(&host.queue, &OutgoingQueue::lineSent, this, [&](PeerId to, const QString&) {
+    connect(&host.queue(), &OutgoingQueue::lineSent, this, [&](PeerId to, const QString&) {
         if (to == target)
             peakUnsent = qMax(peakUnsent, socket->unsentBytes());
     });
@@ -483,7 +486,7 @@ void tst_Hostile::neverReadsOnHost()
     const QString text = QString(64 * 1024, u's');
     int said = 0;
     bool gaveUp = false;
-    while (!gaveUp && said < 16 * 200 && host.queue.waitingChars(target) < 8 * 1024 * 1024) {
+    while (!gaveUp && said < 16 * 200 && host.queue().waitingChars(target) < 8 * 1024 * 1024) {
         QStringList batch;
         for (int i = 0; i < 16; ++i)
             batch.append(QStringLiteral("%1 %2").arg(said++).arg(text));
@@ -502,7 +505,7 @@ void tst_Hostile::neverReadsOnHost()
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
     // Handled like a peer that closed.
     QVERIFY(r.listeningPort() != 0);
-    QCOMPARE(host.queue.waitingChars(target), 0);
+    QCOMPARE(host.queue().waitingChars(target), 0);
 
     QVERIFY(r.settle(120000));
     QString why;
@@ -521,7 +524,7 @@ void tst_Hostile::slowReaderDoesNotPaceTheRoom()
     QVERIFY2(raw, qPrintable(r.failure));
     QVERIFY(writeAll(*raw, "[Joined] Snail\r\n"));
     Room& host = *r.host.room;
-    QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Snail"); }, 10000));
+    QVERIFY(waitFor([&] { return host.roster().row(slot) == QLatin1String("Snail"); }, 10000));
     qint64 taken = 0;
     QTimer reader;
     connect(&reader, &QTimer::timeout, this, [&] { taken += raw->read(16 * 1024).size(); });
@@ -657,8 +660,10 @@ void tst_Hostile::garbageOnMember()
     Room& room = *mia.room;
 
     qsizetype maxPending = 0;
-    connect(&room.net(), &Connections::memberDataArrival, this,
-            [&] { maxPending = qMax(maxPending, room.pendingBytes(-1)); });
+    connect(&room.net(), &Connections::dataArrival, this, [&](PeerId id) {
+        if (id.isMember())
+            maxPending = qMax(maxPending, room.pendingBytes(id));
+    });
     const QStringList statusBefore = mia.view.status;
     const QStringList rowsBefore = room.roster().rows();
 
@@ -670,7 +675,7 @@ void tst_Hostile::garbageOnMember()
 
     QCOMPARE(startingWith(mia.view.transcript, QStringLiteral("Raw: ")), markers(int(chunks.size()) + 1));
     QVERIFY2(maxPending <= kHeldFromHost, qPrintable(QString::number(maxPending)));
-    QCOMPARE(room.pendingBytes(-1), 0);
+    QCOMPARE(room.pendingBytes(PeerId::member()), 0);
     QVERIFY(room.memberConnected());
     QCOMPARE(room.roster().count(), kMemberSlots);
     QCOMPARE(room.roster().row(0), QStringLiteral("Mia"));
@@ -719,7 +724,7 @@ void tst_Hostile::connectAndDropOnMember()
         QVERIFY(!room.busy());
         QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
         QCOMPARE(room.roster().count(), 0);
-        QCOMPARE(room.pendingBytes(-1), 0);
+        QCOMPARE(room.pendingBytes(PeerId::member()), 0);
     }
     // Joins again as if nothing had happened, and is heard.
     QVERIFY2(raw.admit(mia), qPrintable(raw.failure));
@@ -736,8 +741,10 @@ void tst_Hostile::floodOnMember()
     QVERIFY2(raw.admit(mia), qPrintable(raw.failure));
     Room& room = *mia.room;
     qsizetype maxPending = 0;
-    connect(&room.net(), &Connections::memberDataArrival, this,
-            [&] { maxPending = qMax(maxPending, room.pendingBytes(-1)); });
+    connect(&room.net(), &Connections::dataArrival, this, [&](PeerId id) {
+        if (id.isMember())
+            maxPending = qMax(maxPending, room.pendingBytes(id));
+    });
 
     constexpr int kLines = 100000;
     QByteArray flood;
@@ -812,11 +819,11 @@ void tst_Hostile::floodFromOneSlotIsPaced()
     host.createSlots();
     host.hosting().cmdHost_Click();
     const auto slot = [&](int i) -> ScriptedSocket& {
-        return static_cast<ScriptedSocket&>(host.net.sckConnection(i));
+        return static_cast<ScriptedSocket&>(host.net().sckConnection(i));
     };
     for (int i = 0; i < 3; ++i)
         slot(i).requestConnection(i + 1);
-    while (host.queue.sendStep()) {
+    while (host.queue().sendStep()) {
     }
 
     constexpr int kLines = 100000;
@@ -824,21 +831,21 @@ void tst_Hostile::floodFromOneSlotIsPaced()
     for (int i = 0; i < kLines; ++i)
         flood += "[Message] F: " + QByteArray::number(i) + "\r\n";
     slot(2).arrive(flood);
-    QVERIFY(host.readingPaused(2));
-    QVERIFY(host.queue.size() <= OutgoingQueue::kSourceLines + 2);
-    QVERIFY(host.heldLines(2) > kLines / 2);
+    QVERIFY(host.readingPaused(PeerId::slot(2)));
+    QVERIFY(host.queue().size() <= OutgoingQueue::kSourceLines + 2);
+    QVERIFY(host.heldLines(PeerId::slot(2)) > kLines / 2);
 
     int peak = 0;
     bool left = false;
-    while (host.heldLines(2) > 0 || !host.queue.isEmpty()) {
-        if (!host.queue.sendStep())
+    while (host.heldLines(PeerId::slot(2)) > 0 || !host.queue().isEmpty()) {
+        if (!host.queue().sendStep())
             QCoreApplication::processEvents();
-        peak = qMax(peak, host.queue.size());
+        peak = qMax(peak, host.queue().size());
         if (!left && view.transcript.size() > kLines / 2) {
             // Slot 1's member leaves halfway: its lines go at once, slot 0's stay.
             slot(1).peerCloses();
             left = true;
-            QVERIFY(host.queue.entries().size() == host.queue.size());
+            QVERIFY(host.queue().entries().size() == host.queue().size());
         }
     }
     QVERIFY2(peak <= OutgoingQueue::kSourceLines + 2, qPrintable(QString::number(peak)));
@@ -847,7 +854,7 @@ void tst_Hostile::floodFromOneSlotIsPaced()
     for (int i = 0; i < kLines; ++i)
         QCOMPARE(slot(0).sent.at(i + 1), QStringLiteral("[Message] F: %1\r\n").arg(i));
     QVERIFY(slot(1).sent.size() < kLines / 2 + 2);
-    QVERIFY(!host.readingPaused(2));
+    QVERIFY(!host.readingPaused(PeerId::slot(2)));
     QVERIFY(slot(2).State() == SocketControl::sckConnected);
 }
 
@@ -905,13 +912,13 @@ void tst_Hostile::linesBeforeACloseAreHandled()
     burst += tag + "a last line cut sho";
     if (announced) {
         sender->arrive(burst);
-        QVERIFY(room.readingPaused(2));
+        QVERIFY(room.readingPaused(PeerId::slot(2)));
     } else {
         sender->incoming = burst;
     }
     sender->peerCloses();
 
-    while (room.heldLines(onHost ? 2 : -1) > 0 || !room.queue().isEmpty()) {
+    while (room.heldLines(onHost ? PeerId::slot(2) : PeerId::member()) > 0 || !room.queue().isEmpty()) {
         if (!room.queue().sendStep())
             QCoreApplication::processEvents();
     }
@@ -984,7 +991,7 @@ void tst_Hostile::resetWhileLinesWaitLosesNothing()
         burst += "[Message] Cra: " + QByteArray::number(i) + ' ' + pad + "\r\n";
     QVERIFY(burst.size() > 64 * 1024);
     QVERIFY(writeAll(*raw, burst));
-    QVERIFY(waitFor([&] { return host.roster.row(slot) == QLatin1String("Cra"); }, 10000));
+    QVERIFY(waitFor([&] { return host.roster().row(slot) == QLatin1String("Cra"); }, 10000));
     // Every byte acknowledged by the host's kernel.
     QVERIFY(waitFor([&] {
         int unacknowledged = -1;
@@ -1017,7 +1024,7 @@ void tst_Hostile::bigPasteReachesAReaderThatKeepsUp()
     QVERIFY2(never, qPrintable(r.failure));
     QVERIFY(writeAll(*never, "[Joined] Sloth\r\n"));
     Room& host = *r.host.room;
-    QVERIFY(waitFor([&] { return host.roster.row(sloth) == QLatin1String("Sloth"); }, 10000));
+    QVERIFY(waitFor([&] { return host.roster().row(sloth) == QLatin1String("Sloth"); }, 10000));
     int paster = -1;
     auto paste = r.connectRaw(&paster);
     QVERIFY2(paste, qPrintable(r.failure));

@@ -252,8 +252,8 @@ void LanguagesTest::mirroredUnderRtl()
     QCOMPARE(w.txtDialog->geometry(), QRect(259, 32, 433, 249));
     QVERIFY(w.txtDialog->x() > w.picDraw->x() + w.picDraw->width());
     QVERIFY(w.lstConnections->x() > w.txtMessage->x() + w.txtMessage->width());
-    QVERIFY(w.txtName->x() + w.txtName->width() <= w.Label1->x());
-    QVERIFY(w.Image1->x() < w.Label3->x());
+    QVERIFY(w.txtName->x() + w.txtName->width() <= w.captionName->x());
+    QVERIFY(w.exitPicture->x() < w.captionChat->x());
     for (QWidget* dialog : {static_cast<QWidget*>(&mirrored.ports),
                             static_cast<QWidget*>(&mirrored.password)}) {
         auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"));
@@ -262,7 +262,7 @@ void LanguagesTest::mirroredUnderRtl()
         QCOMPARE(cancel->x(), dialog->width() - (3240 + 1215) / 15);
     }
     QVERIFY(mirrored.ports.txtFirstLocalPort->x() + mirrored.ports.txtFirstLocalPort->width()
-            <= mirrored.ports.Label1->x());
+            <= mirrored.ports.captionFirstLocalPort->x());
     // The board moves with the window but is not mirrored itself.
     QCOMPARE(w.picDraw->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(w.picDraw->geometry(), QRect(700 - 448 - 241, 56, 241, 193));

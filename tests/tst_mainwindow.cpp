@@ -331,8 +331,8 @@ void MainWindowTest::picturesAndLabelsLetClicksThrough()
     // Points over the background, a label, the glyph, "EXIT" and the host
     // label: the window itself is under the mouse, not a picture or label.
     const QPoint points[] = {
-        {350, 10}, w.Label3->geometry().center(), w.Image1->geometry().center(),
-        w.Label8->geometry().center(), w.lblHost->geometry().center(), {695, 518},
+        {350, 10}, w.captionChat->geometry().center(), w.exitPicture->geometry().center(),
+        w.captionExit->geometry().center(), w.lblHost->geometry().center(), {695, 518},
     };
     for (const QPoint& p : points)
         QVERIFY2(w.childAt(p) == nullptr, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
@@ -368,9 +368,9 @@ void MainWindowTest::fonts()
     frmMain w;
     if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
         QCOMPARE(QFontInfo(w.txtDialog->font()).family(), QStringLiteral("Tahoma"));
-        QCOMPARE(QFontInfo(w.Label3->font()).family(), QStringLiteral("Tahoma"));
+        QCOMPARE(QFontInfo(w.captionChat->font()).family(), QStringLiteral("Tahoma"));
     }
-    QCOMPARE(w.Label3->font().pixelSize(), 16);  // 12 pt
+    QCOMPARE(w.captionChat->font().pixelSize(), 16);  // 12 pt
     QCOMPARE(w.txtStatus->font().pixelSize(), 13); // 9.75 pt
     QCOMPARE(w.lstConnections->font().pixelSize(), 13);
     QVERIFY(w.cmdKick->font().bold());
@@ -509,8 +509,8 @@ void MainWindowTest::everyFocusableControlHasASpokenName()
 
     // The captions label their boxes.
     const QList<QPair<QLabel*, QWidget*>> buddies = {
-        {w.Label1, w.txtName}, {w.Label2, w.txtIP}, {w.Label4, w.txtMessage},
-        {w.Label5, w.lstConnections}, {w.Label9, w.txtStatus},
+        {w.captionName, w.txtName}, {w.captionConnectTo, w.txtIP}, {w.captionComment, w.txtMessage},
+        {w.captionMembers, w.lstConnections}, {w.captionStatus, w.txtStatus},
     };
     for (const auto& [label, box] : buddies) {
         QCOMPARE(label->buddy(), box);
@@ -1085,8 +1085,8 @@ void MainWindowTest::screenReaderGetsTextWithoutControls()
     const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
     const QString raw = QStringLiteral("Pi\r\np\rq\nr\u2028s\u2068t\u2069\tu");
     tolvane::Room& r = room->room();
-    r.roster.build(2);
-    r.roster.setRow(1, raw);
+    r.roster().build(2);
+    r.roster().setRow(1, raw);
     room->setHostLabel(raw);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.lstConnections);
     QStringList rows;
@@ -1095,7 +1095,7 @@ void MainWindowTest::screenReaderGetsTextWithoutControls()
     QVERIFY2(rows.contains(QStringLiteral("Pi p q r st u")), qPrintable(rows.join(u'|')));
     QCOMPARE(QAccessible::queryAccessibleInterface(w.lblHost)->text(QAccessible::Name),
              QStringLiteral("Host: Pi p q r st u"));
-    QCOMPARE(r.roster.row(1), raw); // the roster keeps the name as it came
+    QCOMPARE(r.roster().row(1), raw); // the roster keeps the name as it came
 
     room->appendTranscript(tolvane::ShownText::chatLine(shalom + QStringLiteral(": hi ") + shalom));
     room->appendStatus(tolvane::ShownText::name(QStringLiteral("Ann")) + QStringLiteral(" joined."));

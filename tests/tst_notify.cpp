@@ -395,7 +395,7 @@ void NotifyTest::windowInTheBackgroundIsTold()
         alert();
     };
     auto received = [&](const QString& line) {
-        room->room().dispatcher().ProcessData({QStringLiteral("[Message] ") + line}, -1);
+        room->room().dispatcher().ProcessData({QStringLiteral("[Message] ") + line}, tolvane::PeerId::member());
     };
     w.show();
     QWidget other;
@@ -458,10 +458,10 @@ void NotifyTest::senderIsTheNameTheRoomToldOf()
     auto* room = new Heard(w, dir.filePath(QStringLiteral("brisolo.ini")));
     room->notifier().useBus(QDBusConnection::sessionBus());
     tolvane::Room& r = room->room();
-    r.dispatcher().ProcessData({QStringLiteral("[Host] Ho: st")}, -1);
-    r.roster.build(3);
-    r.roster.setRow(1, QStringLiteral("Zo: e"));
-    r.roster.setRow(2, QStringLiteral("Zo: e: 2"));
+    r.dispatcher().ProcessData({QStringLiteral("[Host] Ho: st")}, tolvane::PeerId::member());
+    r.roster().build(3);
+    r.roster().setRow(1, QStringLiteral("Zo: e"));
+    r.roster().setRow(2, QStringLiteral("Zo: e: 2"));
     const QList<std::pair<QString, QString>> expected = {
         {QStringLiteral("Ho: st"), QStringLiteral("hi: there")},
         {QStringLiteral("Zo: e"), QStringLiteral("a: b")},
@@ -469,7 +469,7 @@ void NotifyTest::senderIsTheNameTheRoomToldOf()
         {QStringLiteral("Bo"), QStringLiteral("x: y")},
     };
     for (const auto& [sender, text] : expected)
-        r.dispatcher().ProcessData({QStringLiteral("[Message] ") + sender + QStringLiteral(": ") + text}, -1);
+        r.dispatcher().ProcessData({QStringLiteral("[Message] ") + sender + QStringLiteral(": ") + text}, tolvane::PeerId::member());
     QCOMPARE(room->lines, expected);
     // The transcript shows each line as it came.
     QVERIFY(w.txtDialog->text().endsWith(QStringLiteral("Zo: e: 2: c: d\r\nBo: x: y\r\n")));

@@ -136,7 +136,7 @@ void PortsDialogTest::layout()
     QCOMPARE(d.chkShowEarlier->geometry(), QRect(16, 168, 281, 27));
     QCOMPARE(d.cmdOK->geometry(), QRect(120, 216, 81, 33));
     QCOMPARE(d.cmdCancel->geometry(), QRect(216, 216, 81, 33));
-    QCOMPARE(d.Image1->geometry(), QRect(-16, 0, 323, 268));
+    QCOMPARE(d.background->geometry(), QRect(-16, 0, 323, 268));
     QVERIFY(d.cmdOK->isDefault());
 
     // Captions end where their place ends, beside the boxes.
@@ -145,10 +145,10 @@ void PortsDialogTest::layout()
         const char* caption;
         int right, top;
     } labels[] = {
-        {d.Label1, "First Local Port:", (960 + 1350) / 15, 120 / 15},
-        {d.Label3, "First Remote Port:", (720 + 1575) / 15, 720 / 15},
-        {d.Label2, "Maximum Connections:", (240 + 1995) / 15, 1320 / 15},
-        {d.Label4, "Room Password:", (240 + 1995) / 15, 1920 / 15},
+        {d.captionFirstLocalPort, "First Local Port:", (960 + 1350) / 15, 120 / 15},
+        {d.captionFirstRemotePort, "First Remote Port:", (720 + 1575) / 15, 720 / 15},
+        {d.captionMaxConnections, "Maximum Connections:", (240 + 1995) / 15, 1320 / 15},
+        {d.captionRoomPassword, "Room Password:", (240 + 1995) / 15, 1920 / 15},
     };
     for (const auto& l : labels) {
         QCOMPARE(l.label->text(), QString::fromLatin1(l.caption));
@@ -161,7 +161,7 @@ void PortsDialogTest::layout()
     QVERIFY(d.chkShowEarlier->sizeHint().width() <= d.chkShowEarlier->width());
     QVERIFY(d.chkShowEarlier->sizeHint().height() <= d.chkShowEarlier->height());
     QCOMPARE(d.chkShowEarlier->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-    QCOMPARE(d.chkShowEarlier->font(), d.Label4->font());
+    QCOMPARE(d.chkShowEarlier->font(), d.captionRoomPassword->font());
 }
 
 void PortsDialogTest::opensWithFocusOnOkAndTabsInOrder()
@@ -322,7 +322,7 @@ void PortsDialogTest::passwordBoxIsMaskedAndNamed()
     // It opens with the run's password, masked.
     QCOMPARE(d.txtRoomPassword->text(), secret);
     QCOMPARE(d.txtRoomPassword->echoMode(), QLineEdit::Password);
-    QCOMPARE(d.Label4->buddy(), d.txtRoomPassword);
+    QCOMPARE(d.captionRoomPassword->buddy(), d.txtRoomPassword);
 
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d.txtRoomPassword);
     QVERIFY(a);
@@ -331,7 +331,7 @@ void PortsDialogTest::passwordBoxIsMaskedAndNamed()
     QVERIFY(!a->text(QAccessible::Value).contains(QStringLiteral("Otter")));
     const auto labelled = a->relations(QAccessible::Label);
     QVERIFY(!labelled.isEmpty());
-    QCOMPARE(labelled.first().first->object(), d.Label4);
+    QCOMPARE(labelled.first().first->object(), d.captionRoomPassword);
 
     // Nothing else in the dialog shows it.
     for (QWidget* w : d.findChildren<QWidget*>()) {

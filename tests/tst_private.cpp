@@ -298,8 +298,8 @@ void tst_Private::samePasswordChatsAndDraws()
     host.room->chat().Send(QStringLiteral("hello from Hal"));
     QTRY_VERIFY(ann.view.transcript.contains(QStringLiteral("Hal: hello from Hal")));
 
-    host.room->drawing().picDraw_MouseDown(1, 0, 150, 150);
-    host.room->drawing().picDraw_MouseMove(1, 0, 900, 600);
+    host.room->drawing().press(1, 0, 150, 150);
+    host.room->drawing().drag(1, 0, 900, 600);
     QTRY_VERIFY(!ann.view.segments.isEmpty());
 
     host.view.board.fill(Qt::yellow);
@@ -474,8 +474,8 @@ void tst_Private::wireShowsOnlyTls()
     QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Halvard.")), 10000);
     ann.room->chat().Send(QStringLiteral("the quick brown fox"));
     host.room->chat().Send(QStringLiteral("jumps over the lazy dog"));
-    host.room->drawing().picDraw_MouseDown(1, 0, 150, 150);
-    host.room->drawing().picDraw_MouseMove(1, 0, 900, 600);
+    host.room->drawing().press(1, 0, 150, 150);
+    host.room->drawing().drag(1, 0, 900, 600);
     QTRY_VERIFY(ann.view.transcript.contains(QStringLiteral("Halvard: jumps over the lazy dog")));
     QTRY_VERIFY(host.view.transcript.contains(QStringLiteral("Annelise: the quick brown fox")));
     QTRY_VERIFY(!ann.view.segments.isEmpty());

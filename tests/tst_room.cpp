@@ -510,22 +510,29 @@ void TestRoom::everySlotConnectedNoneListens()
 void TestRoom::peerClosesSlot_data()
 {
     QTest::addColumn<End>("end");
-    QTest::newRow("closed by the peer") << End::Closed;
-    QTest::newRow("lost") << End::Lost;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("closed by the peer") << End::Closed << QStringLiteral("Bob");
+    QTest::newRow("lost") << End::Lost << QStringLiteral("Bob");
+    // A row is taken by who sits in it, not by what it reads.
+    QTest::newRow("closed, named as an empty row") << End::Closed << kOpen;
+    QTest::newRow("lost, named as an empty row") << End::Lost << kOpen;
 }
 
 void TestRoom::peerClosesSlot()
 {
     QFETCH(End, end);
+    QFETCH(QString, name);
     ScriptedRoom r;
-    r.hostWith({0, 1, 2}, {"Ann", "Bob", "Cy"});
+    r.hostWith({0, 1, 2}, {"Ann", name, "Cy"});
+    QVERIFY(!r.room->roster().isOpen(1));
     r.room->queue().append(QStringLiteral("[Message] Zed: for Ann"), slotTarget(0));
     r.room->queue().append(QStringLiteral("[Message] Zed: for Bob"), slotTarget(1));
 
     // Bob's connection drops without a "[Disconnect]": handled as if he had sent one.
     endConnection(r.slot(1), end);
     QCOMPARE(r.listening(), (QList<int>{1, 3}));
-    QCOMPARE(r.view.lastStatus(), QStringLiteral("Bob disconnected."));
+    QCOMPARE(r.view.lastStatus(), name + QStringLiteral(" disconnected."));
+    QVERIFY(r.room->roster().isOpen(1));
     QCOMPARE(r.room->roster().rows(), withRows(openRows(8), {{0, "Ann"}, {2, "Cy"}}));
     // What waited for Bob is dropped; the others are told which row opened.
     QCOMPARE(r.queued(), (QStringList{toSlot(0, "[Message] Zed: for Ann"),
@@ -1721,7 +1728,7 @@ void TestRoom::press()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     r.view.colourField = colour;
-    r.room->drawing().picDraw_MouseDown(button, 0, x, y);
+    r.room->drawing().press(button, 0, x, y);
 
     QCOMPARE(line.size(), 57);
     QCOMPARE(r.queued(), QStringList{toMember(line)});
@@ -1739,11 +1746,11 @@ void TestRoom::dragFromLastPoint()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     Drawing& d = r.room->drawing();
-    d.picDraw_MouseDown(1, 0, 10, 20);
+    d.press(1, 0, 10, 20);
     r.room->queue().clear();
     r.view.segments.clear();
 
-    d.picDraw_MouseMove(1, 0, 30.4f, 40.6f);
+    d.drag(1, 0, 30.4f, 40.6f);
     QCOMPARE(r.queued(), QStringList{toMember("[Line] " + segmentPayload(10, 20, 30, 41, 0))});
     QCOMPARE(r.view.segments, (QList<Segment>{{10, 20, 30.4f, 40.6f, 0}}));
     QCOMPARE(d.iLastX, qint16(30));
@@ -1751,11 +1758,11 @@ void TestRoom::dragFromLastPoint()
 
     // The next step starts where the last one ended, in the colour now selected.
     r.view.colourField = QStringLiteral("0016711680");
-    d.picDraw_MouseMove(1, 0, -5, 41);
+    d.drag(1, 0, -5, 41);
     QCOMPARE(r.queued().last(), toMember("[Line] " + segmentPayload(30, 41, -5, 41, 16711680)));
     QCOMPARE(d.iLastX, qint16(-5));
     // The shift state plays no part.
-    d.picDraw_MouseMove(1, 7, 0, 0);
+    d.drag(1, 7, 0, 0);
     QCOMPARE(r.queued().size(), 3);
 }
 
@@ -1776,11 +1783,11 @@ void TestRoom::dragNeedsLeftButtonAlone()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     Drawing& d = r.room->drawing();
-    d.picDraw_MouseDown(1, 0, 10, 20);
+    d.press(1, 0, 10, 20);
     r.room->queue().clear();
     r.view.segments.clear();
 
-    d.picDraw_MouseMove(buttons, 0, 300, 400);
+    d.drag(buttons, 0, 300, 400);
     QVERIFY(r.queued().isEmpty());
     QVERIFY(r.view.segments.isEmpty());
     QCOMPARE(d.iLastX, qint16(10));
@@ -1792,11 +1799,11 @@ void TestRoom::dragFarOutsideIsClamped()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     Drawing& d = r.room->drawing();
-    d.picDraw_MouseDown(1, 0, 32000, -32000);
-    d.picDraw_MouseMove(1, 0, 100000.0f, -100000.0f);
+    d.press(1, 0, 32000, -32000);
+    d.drag(1, 0, 100000.0f, -100000.0f);
     QCOMPARE(d.iLastX, qint16(32767));
     QCOMPARE(d.iLastY, qint16(-32768));
-    d.picDraw_MouseMove(1, 0, 40000.0f, 0.0f);
+    d.drag(1, 0, 40000.0f, 0.0f);
     QCOMPARE(r.queued().mid(1),
              (QStringList{toMember("[Line] " + segmentPayload(32000, -32000, 32767, -32768, 0)),
                           toMember("[Line] " + segmentPayload(32767, -32768, 32767, 0, 0))}));
@@ -1808,8 +1815,8 @@ void TestRoom::drawingOnHostGoesToEverySlot()
 {
     ScriptedRoom r(8, QStringLiteral("Zed"));
     r.hostWith({0, 1, 2});
-    r.room->drawing().picDraw_MouseDown(1, 0, 1, 2);
-    r.room->drawing().picDraw_MouseMove(1, 0, 3, 4);
+    r.room->drawing().press(1, 0, 1, 2);
+    r.room->drawing().drag(1, 0, 3, 4);
     r.room->drawing().cmdClearDraw_Click();
     QCOMPARE(r.queued(), toSlots({0, 1, 2}, "[Line] " + segmentPayload(1, 2, 1, 2, 0))
                              + toSlots({0, 1, 2}, "[Line] " + segmentPayload(1, 2, 3, 4, 0))
@@ -1819,8 +1826,8 @@ void TestRoom::drawingOnHostGoesToEverySlot()
 void TestRoom::drawingWithoutConnection()
 {
     ScriptedRoom r;
-    r.room->drawing().picDraw_MouseDown(1, 0, 5, 6);
-    r.room->drawing().picDraw_MouseMove(1, 0, 7, 8);
+    r.room->drawing().press(1, 0, 5, 6);
+    r.room->drawing().drag(1, 0, 7, 8);
     QVERIFY(r.queued().isEmpty());
     QCOMPARE(r.view.segments, (QList<Segment>{{5, 6, 5, 6, 0}, {5, 6, 7, 8, 0}}));
 }
@@ -1830,7 +1837,7 @@ void TestRoom::clearDraw()
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
     Drawing& d = r.room->drawing();
-    d.picDraw_MouseDown(1, 0, 11, 12);
+    d.press(1, 0, 11, 12);
     r.room->queue().clear();
     const int clears = r.view.canvasClears;
 

@@ -278,14 +278,14 @@ public:
         QObject::connect(&m_chat, &QTimer::timeout, [this] {
             for (int i = 0; i < 10; ++i) {
                 const int n = m_strokes++;
-                m_drawer.room->drawing().picDraw_MouseMove(1, 0, float(100 + n % 3000),
+                m_drawer.room->drawing().drag(1, 0, float(100 + n % 3000),
                                                            float(100 + (n / 3000) % 2000));
             }
         });
     }
     void start()
     {
-        m_drawer.room->drawing().picDraw_MouseDown(1, 0, 100, 100);
+        m_drawer.room->drawing().press(1, 0, 100, 100);
         m_chat.start();
     }
     void stop() { m_chat.stop(); }
