@@ -2,6 +2,7 @@
 
 #include "app/ContextMenuKey.h"
 #include "app/SaveAsAction.h"
+#include "features/Accessibility.h"
 #include "features/Announcer.h"
 #include "features/AppTitle.h"
 #include "features/Fonts.h"
@@ -51,11 +52,7 @@ frmMain::frmMain(QWidget* parent)
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                   | Qt::CustomizeWindowHint)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(frameRole);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory(frameRole);
     buildControls();
 }
 
