@@ -23,7 +23,6 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -229,6 +228,7 @@ void frmMain::buildControls()
     applyTabOrder();
     nameForScreenReaders();
     mirrorForDirection(*this);
+    centreOnFirstShow(*this);
     new ContextMenuKey(this);
     // The features make what is saved; the window asks where and reports.
     auto* savePicture = new SaveAsAction(
@@ -283,8 +283,5 @@ void frmMain::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // Before the window is mapped, so it appears in place.
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
     txtMessage->setFocus();
 }

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <limits>
 #include <tuple>
 
@@ -85,6 +84,7 @@ void frmPorts::buildControls()
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 3240);
     mirrorForDirection(*this);
+    centreOnFirstShow(*this);
 
     Image1->lower();
 
@@ -169,16 +169,6 @@ void frmPorts::takeValues()
     if (m_createMissingSlots)
         m_createMissingSlots(m_settings.iMaxConnections);
     accept();
-}
-
-void frmPorts::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 void frmPorts::keyPressEvent(QKeyEvent* event)
