@@ -243,17 +243,15 @@ void Room::SendPersonName(int viConnection)
     queueForConnectedSlots(roster.peopleLine(viConnection));
 }
 
-bool Room::Unload(const std::function<bool()>& confirmExit)
+bool Room::Unload()
 {
-    if (bQuitting)
+    if (bQuitting || m_exited)
         return endExit();
-    const bool yes = confirmExit();
-    // The quit handshake can end while the question is open (the host closes,
-    // or the wait runs out): then the window closes whatever the answer.
-    if (bQuitting)
-        return endExit();
-    if (!yes)
-        return false;
+    return false;
+}
+
+bool Room::exitConfirmed()
+{
     if (memberConnected()) {
         queue.append(makeLine(TagId::Disconnect), Connections::memberTarget());
         appendStatus(tr("Disconnecting..."));

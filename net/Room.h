@@ -139,8 +139,16 @@ public:
     const std::deque<QString>& recentTalk() const { return m_recent; }
     void roomIsPrivate() override;
 
-    // The window's close: true lets it close. confirmExit asks the exit question.
-    bool Unload(const std::function<bool()>& confirmExit);
+    // The window is about to close. True lets it close now, without a
+    // question: the quit handshake has ended, or the exit has (the preferences
+    // are written, once). False: the window asks the exit question, and calls
+    // exitConfirmed() if the answer is Yes.
+    bool Unload();
+    // The exit question was answered Yes. True: every socket is closed and the
+    // preferences are written; the window closes. False: a joined member first
+    // tells its host it leaves and waits, at most quitWait, for the host to
+    // close the connection; then closeWindow() closes the window.
+    bool exitConfirmed();
     bool bQuitting = false;
     // How long a member that asked to leave waits for the host to close the
     // connection before it closes it itself and ends the exit.
