@@ -159,7 +159,7 @@ struct Sim {
         view.handled.assign(size_t(n), 0);
         room = std::make_unique<Room>(settings, view, factory.factory(),
                                       dir.filePath(QStringLiteral("prefs.ini")));
-        room->queue.clock = [this] { return now; };
+        room->queue.clock.set([this] { return now; });
         room->createSlots();
         room->hosting().cmdHost_Click();
         members.resize(size_t(n));
