@@ -72,6 +72,7 @@ struct Member {
     qsizetype kernelPos = 0;
     qint64 kernelHeld = 0;
     qint64 lastTakenAt = 0;
+    qint64 lastFedAt = 0; // its socket was last given a line, or had none waiting
     QByteArray partial;
     std::vector<qint64> lastSeq; // by source: the last number received
     std::deque<qint64> handedAt; // when each line the host sent it went to the kernel, oldest first
@@ -209,8 +210,11 @@ struct Sim {
         if (rng.bounded(3) == 0) {
             paster = rng.bounded(n);
             pasteAt = rng.bounded(int(trafficEnd / kStepMs)) * kStepMs;
-            // From 100 KB to 32 MB, as many small ones as large.
+            // From 100 KB to 32 MB, as many small ones as large; now and
+            // then one up to L, which a reader slower than R still gets whole.
             pasteBytes = qint64(100'000 * std::pow(320.0, rng.generateDouble()));
+            if (rng.bounded(8) == 0)
+                pasteBytes = flow::kGiveUpBytes * 3 / 4 + rng.bounded(int(flow::kGiveUpBytes / 4));
         }
         if (rng.bounded(4) == 0) {
             flooder = rng.bounded(n);
@@ -253,6 +257,7 @@ struct Sim {
             s.requestConnection(100 + i);
             s.sink = [this, i](const QByteArray& bytes) {
                 Member& mm = members[size_t(i)];
+                mm.lastFedAt = now;
                 mm.qtBuffer.push_back(bytes);
                 mm.qtBytes += bytes.size();
             };
@@ -506,6 +511,12 @@ struct Sim {
             }
             if (m.gone)
                 continue;
+            // Lines wait for it and its socket has room: the queue serves it.
+            if (room->queue.waitingChars(Connections::slotTarget(m.index)) == 0 || m.qtBytes > flow::kBusyBytes)
+                m.lastFedAt = now;
+            else if (now - m.lastFedAt > flow::kNoticeMs)
+                fail(QStringLiteral("lines have waited for m%1 for %2 ms and none was sent")
+                         .arg(m.index).arg(now - m.lastFedAt));
             if (m.qtBytes > 0 && now - m.lastTakenAt > flow::kNoticeMs)
                 fail(QStringLiteral("m%1 has taken nothing for %2 ms and is still in the room")
                          .arg(m.index).arg(now - m.lastTakenAt));
