@@ -55,6 +55,7 @@ enum class Ending { None, Close, Reset, Vanish };
 struct Member {
     int index = 0;
     QByteArray name;
+    QString target; // its slot's name in the send queue
     qint64 rate = 0;        // bytes a second, each way
     qint64 kernelBytes = 0; // the kernels' buffers between the host's socket and the member
     bool reads = true;
@@ -224,6 +225,7 @@ struct Sim {
             Member& m = members[size_t(i)];
             m.index = i;
             m.name = "m" + QByteArray::number(i);
+            m.target = Connections::slotTarget(i);
             m.rate = kRates[rng.bounded(int(std::size(kRates)))];
             m.kernelBytes = kKernelBytes[rng.bounded(int(std::size(kKernelBytes)))];
             m.reads = rng.bounded(12) != 0;
@@ -482,7 +484,7 @@ struct Sim {
         heldAtLook = room->queue.heldBytes();
         for (Member& m : members) {
             m.stalledAtLook = slot(m.index).stalled;
-            m.waitingAtLook = room->queue.waitingChars(Connections::slotTarget(m.index)) + m.qtBytes;
+            m.waitingAtLook = room->queue.waitingChars(m.target) + m.qtBytes;
         }
     }
 
@@ -512,7 +514,8 @@ struct Sim {
             if (m.gone)
                 continue;
             // Lines wait for it and its socket has room: the queue serves it.
-            if (room->queue.waitingChars(Connections::slotTarget(m.index)) == 0 || m.qtBytes > flow::kBusyBytes)
+            const qint64 waiting = room->queue.waitingChars(m.target);
+            if (waiting == 0 || m.qtBytes > flow::kBusyBytes)
                 m.lastFedAt = now;
             else if (now - m.lastFedAt > flow::kNoticeMs)
                 fail(QStringLiteral("lines have waited for m%1 for %2 ms and none was sent")
@@ -533,8 +536,7 @@ struct Sim {
             // A reader keeps up again once it has taken all that waited for it after a silence.
             if (m.silentAt(now))
                 m.keptUpSince = -1;
-            else if (m.keptUpSince < 0 && m.qtBytes == 0 && m.kernelHeld == 0
-                     && room->queue.waitingChars(Connections::slotTarget(m.index)) == 0)
+            else if (m.keptUpSince < 0 && m.qtBytes == 0 && m.kernelHeld == 0 && waiting == 0)
                 m.keptUpSince = now;
         }
     }
