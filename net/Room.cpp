@@ -50,7 +50,7 @@ Room::Room(Settings& settings_, RoomView& view_, Connections::Factory factory,
     net.lobby.openGreeting = [this] { return (makeLine(TagId::Host, view.ownName()) + QStringLiteral("\r\n")).toUtf8(); };
     answerer.isPrivate = [this] { return net.roomKey.isHostingPrivately(); };
 
-    m_openTimer.setInterval(1000);
+    m_openTimer.setInterval(int(flow::kOpenLookMs));
     connect(&m_openTimer, &QTimer::timeout, this, &Room::openHeldSources);
 
     m_quitTimer.setSingleShot(true);

@@ -6,6 +6,7 @@
 #include "net/RoomView.h"
 #include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/FlowModel.h"
 #include "protocol/LineBuffer.h"
 #include "protocol/OutgoingQueue.h"
 #include "protocol/Roster.h"
@@ -187,11 +188,11 @@ public:
         return it != m_sources.cend() && it->paused;
     }
     // A source held back is still read a little this often: its kernel gives
-    // up a connection whose window stays closed for its user timeout (33 s),
-    // and a paste held back on purpose must never end that way.
-    static constexpr qint64 kOpenMs = 10'000;
+    // up a connection whose window stays closed for its user timeout, and a
+    // paste held back on purpose must never end that way.
+    static constexpr qint64 kOpenMs = flow::kOpenMs;
     // Reads a little of every source held back whose socket has not been read
-    // for kOpenMs; runs every second while any is held back.
+    // for kOpenMs; runs every flow::kOpenLookMs while any is held back.
     void openHeldSources();
 
 private:

@@ -4,6 +4,7 @@
 #include "net/RoomKey.h"
 #include "net/SocketControl.h"
 #include "net/SpareDescriptor.h"
+#include "protocol/FlowModel.h"
 
 #include <QElapsedTimer>
 #include <chrono>
@@ -70,10 +71,10 @@ public:
     // way a dead link is lost about 33 s after the peer was last heard: past
     // the 25 s of silence a room forgives (TCP's last retransmission in that
     // time comes at about 25.4 s), within the 35 s in which it is noticed.
-    static constexpr std::chrono::seconds kKeepAliveIdle{18};
-    static constexpr std::chrono::seconds kKeepAliveInterval{5};
-    static constexpr int kKeepAliveCount = 3;
-    static constexpr std::chrono::milliseconds kUnackedTimeout{33000};
+    static constexpr std::chrono::seconds kKeepAliveIdle{flow::kKeepAliveIdleS};
+    static constexpr std::chrono::seconds kKeepAliveInterval{flow::kKeepAliveIntervalS};
+    static constexpr int kKeepAliveCount = flow::kKeepAliveCount;
+    static constexpr std::chrono::milliseconds kUnackedTimeout{flow::kUnackedMs};
 
 private:
     // Where the socket is. State() is what callers see of it.

@@ -2,7 +2,6 @@
 
 #include "protocol/NumberText.h"
 
-#include <QElapsedTimer>
 #include <QMetaMethod>
 
 #include <algorithm>
@@ -39,18 +38,6 @@ OutgoingQueue::OutgoingQueue(Outlet& outlet, QObject* parent) : QObject(parent),
 }
 
 OutgoingQueue::~OutgoingQueue() = default;
-
-qint64 OutgoingQueue::now() const
-{
-    if (clock)
-        return clock();
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
-}
 
 void OutgoingQueue::append(const QString& text, const QString& target)
 {
