@@ -1,11 +1,10 @@
 #include "app/SaveAsAction.h"
 
-#include "features/AppTitle.h"
+#include "features/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QWidget>
 
 SaveChoice askWithFileDialog(QWidget* parent, const QString& caption, const QString& proposed,
@@ -34,10 +33,8 @@ void SaveAsAction::save()
     const std::optional<QString> failure = saveWhole(choice.path, offer.data(choice.filter));
     if (!failure)
         return;
-    // The path is the user's own text: shown as it is, never as markup.
-    QMessageBox box(QMessageBox::Warning, appTitle(),
-                    QCoreApplication::translate("SaveFile", "Could not save %1:\n%2").arg(QDir::toNativeSeparators(choice.path), *failure),
-                    QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // The path is the user's own text, shown as it is (the box takes plain text).
+    openWindowModal(messageBox(window, QMessageBox::Warning,
+                               QCoreApplication::translate("SaveFile", "Could not save %1:\n%2").arg(QDir::toNativeSeparators(choice.path), *failure),
+                               QMessageBox::Ok));
 }

@@ -4,8 +4,8 @@
 #include "app/frmMain.h"
 #include "app/frmPassword.h"
 #include "features/Chat.h"
-#include "features/AppTitle.h"
 #include "features/ChatNotifier.h"
+#include "features/Dialogs.h"
 #include "features/Drawing.h"
 #include "features/DrawingBoard.h"
 #include "features/MessageBox.h"
@@ -123,11 +123,14 @@ void WindowRoom::openPortSettings()
     }
     // The password goes to the room's key, which lasts for the run only; the
     // settings go to the preferences file at exit.
-    QString password = m_room->net().roomKey.password();
-    frmPorts dialog(m_settings, [this](qint16 newMax) { m_room->net().createSlots(newMax); },
-                    &m_window, &password);
-    if (dialog.exec() == QDialog::Accepted)
-        m_room->net().roomKey.setPassword(password);
+    m_portsPassword = m_room->net().roomKey.password();
+    auto* dialog = new frmPorts(m_settings, [this](qint16 newMax) { m_room->net().createSlots(newMax); },
+                                &m_window, &m_portsPassword);
+    openWindowModal(dialog, this, [this](int result) {
+        if (result == QDialog::Accepted)
+            m_room->net().roomKey.setPassword(m_portsPassword);
+        m_portsPassword.clear();
+    });
 }
 
 void WindowRoom::pickColour(int index)
@@ -135,15 +138,19 @@ void WindowRoom::pickColour(int index)
     m_window.picSelColor->setCurrent(index);
 }
 
-bool WindowRoom::askExitQuestion()
+void WindowRoom::askExitQuestion()
 {
-    QMessageBox box(QMessageBox::Question, appTitle(), exitQuestion(),
-                    QMessageBox::Yes | QMessageBox::No, &m_window);
-    box.setDefaultButton(QMessageBox::No);
-    m_exitQuestion = &box;
-    const int answer = box.exec();
-    m_exitQuestion = nullptr;
-    return answer == QMessageBox::Yes;
+    if (m_exitQuestion)
+        return;
+    m_exitQuestion = messageBox(&m_window, QMessageBox::Question, exitQuestion(),
+                                QMessageBox::Yes | QMessageBox::No);
+    m_exitQuestion->setDefaultButton(QMessageBox::No);
+    // Anything but Yes (No, Esc, its close box, a minimise) keeps the window.
+    openWindowModal(m_exitQuestion, this, [this](int answer) {
+        m_exitQuestion = nullptr; // put away, though deleted only later
+        if (answer == QMessageBox::Yes && m_room->exitConfirmed())
+            m_window.close();
+    });
 }
 
 // The user looks at the window while it or one of its dialogs has the focus.
@@ -158,11 +165,14 @@ void WindowRoom::followFocus(QWindow* focus)
 bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_window && event->type() == QEvent::Close) {
-        if (m_room->Unload([this] { return askExitQuestion(); }))
+        if (m_room->Unload()) {
             event->accept();
-        else
-            event->ignore();
-        return !event->isAccepted();
+            return false;
+        }
+        // The window stays; the answer goes on from the question's own handler.
+        event->ignore();
+        askExitQuestion();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -222,7 +232,7 @@ QString WindowRoom::sCurrentColor() const
 
 void WindowRoom::showBusyNotice()
 {
-    QMessageBox::information(&m_window, appTitle(), busyNotice());
+    openWindowModal(messageBox(&m_window, QMessageBox::Information, busyNotice(), QMessageBox::Ok));
 }
 
 void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)
@@ -237,13 +247,10 @@ void WindowRoom::askRoomPassword(std::function<void(const QString& password)> an
 
 void WindowRoom::closeWindow()
 {
-    // A close of the window already waits on the exit question: it goes on
-    // once the question is put away, and ends the exit. A second close now
-    // would find the window closing and take it down without that.
-    if (m_exitQuestion) {
+    // The exit has ended (the host let this member go): an exit question
+    // still open asks nothing any more, and is put away as No.
+    if (m_exitQuestion)
         m_exitQuestion->done(QMessageBox::No);
-        return;
-    }
     QTimer::singleShot(0, &m_window, &QWidget::close);
 }
 

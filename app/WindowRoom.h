@@ -57,6 +57,7 @@ public:
     QImage boardPicture() const override;
     void setBoardPicture(const QImage& picture) override;
     QString sCurrentColor() const override;
+    // Opens the busy notice over the window, without waiting for it.
     void showBusyNotice() override;
     // Opens the password dialog over the window, without waiting for it.
     void askRoomPassword(std::function<void(const QString& password)> answer) override;
@@ -70,7 +71,8 @@ private:
     void kickSelected();
     void openPortSettings();
     void pickColour(int index);
-    bool askExitQuestion();
+    // Opens the exit question over the window, unless it is open already.
+    void askExitQuestion();
     void followFocus(QWindow* focus);
 
     frmMain& m_window;
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<Room> m_room;
     FoundRoomsList* m_foundRooms = nullptr;
     QPointer<QMessageBox> m_exitQuestion; // while it is open
+    QString m_portsPassword; // lent to Port Settings while it is open
     QPointer<frmPassword> m_passwordDialog; // while it is open
     ChatNotifier* m_notifier = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ContextMenuKey.h"
 #include "app/SaveAsAction.h"
+#include "features/Accessibility.h"
 #include "features/Announcer.h"
 #include "features/AppTitle.h"
 #include "features/Fonts.h"
@@ -22,7 +23,6 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -51,11 +51,7 @@ frmMain::frmMain(QWidget* parent)
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                   | Qt::CustomizeWindowHint)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(frameRole);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory(frameRole);
     buildControls();
 }
 
@@ -232,6 +228,7 @@ void frmMain::buildControls()
     applyTabOrder();
     nameForScreenReaders();
     mirrorForDirection(*this);
+    centreOnFirstShow(*this);
     new ContextMenuKey(this);
     // The features make what is saved; the window asks where and reports.
     auto* savePicture = new SaveAsAction(
@@ -286,8 +283,5 @@ void frmMain::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // Before the window is mapped, so it appears in place.
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
     txtMessage->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "app/frmPassword.h"
 
 #include "features/AppTitle.h"
+#include "features/Dialogs.h"
 #include "features/Fonts.h"
 #include "features/WindowLayout.h"
 
@@ -90,16 +91,7 @@ frmPassword* frmPassword::ask(QWidget* parent, QObject* context,
                               std::function<void(const QString& password)> answer)
 {
     auto* dialog = new frmPassword(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    // Put away once, it is deleted then; the flag holds even if something
-    // finishes it twice in the same turn.
-    connect(dialog, &QDialog::finished, context ? context : dialog,
-            [dialog, answer = std::move(answer), answered = false](int) mutable {
-                if (std::exchange(answered, true))
-                    return;
-                answer(dialog->password());
-            });
-    dialog->open();
+    openWindowModal(dialog, context,
+                    [dialog, answer = std::move(answer)](int) { answer(dialog->password()); });
     return dialog;
 }

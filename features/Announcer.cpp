@@ -1,5 +1,7 @@
 #include "features/Announcer.h"
 
+#include "features/Accessibility.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -17,11 +19,7 @@ QAccessibleInterface* notificationRole(const QString& className, QObject* object
 Announcer::Announcer(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(notificationRole);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory(notificationRole);
     setObjectName(QStringLiteral("Announcer"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

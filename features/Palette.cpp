@@ -1,5 +1,7 @@
 #include "features/Palette.h"
 
+#include "features/Accessibility.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,8 +72,7 @@ QAccessibleInterface* swatchAccessible(const QString& className, QObject* object
 ColorSwatch::ColorSwatch(qint32 colourRef, QWidget* parent)
     : QWidget(parent), m_ref(colourRef)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(swatchAccessible), true);
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory(swatchAccessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A tab stop like the other controls, but a click must not pull the focus
     // out of the message box.

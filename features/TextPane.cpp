@@ -1,5 +1,6 @@
 #include "features/TextPane.h"
 
+#include "features/Accessibility.h"
 #include "features/Announcer.h"
 #include "features/Fonts.h"
 
@@ -418,11 +419,7 @@ QAccessibleInterface* paneAccessible(const QString& className, QObject* object)
 TextPane::TextPane(QWidget* parent)
     : QPlainTextEdit(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(paneAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory(paneAccessible);
     setReadOnly(true);
     // Read-only, but with a caret the keyboard moves and selects with.
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -39,6 +40,29 @@ private:
     {
         const QSize size = parentWidget()->size();
         setGeometry(twips(-240, 0, size.width() * 15 + 285, size.height() * 15 + 90));
+    }
+};
+
+class FirstShowCentring : public QObject {
+public:
+    explicit FirstShowCentring(QWidget& window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    // A widget's Show comes before its platform window is mapped.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || event->type() != QEvent::Show)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (QScreen* s = window->screen())
+            window->move(s->availableGeometry().center() - window->rect().center());
+        window->removeEventFilter(this);
+        deleteLater();
+        return false;
     }
 };
 
@@ -92,4 +116,9 @@ std::pair<QPushButton*, QPushButton*> addOkCancel(QWidget& dialog, int top)
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setGeometry(twips(3240, top, 1215, 495));
     return {ok, cancel};
+}
+
+void centreOnFirstShow(QWidget& window)
+{
+    new FirstShowCentring(window);
 }

@@ -42,3 +42,7 @@ void mirrorForDirection(QWidget& window);
 // The dialog's OK (the default button) and Cancel, side by side at its right
 // edge, their top at top twips.
 std::pair<QPushButton*, QPushButton*> addOkCancel(QWidget& dialog, int top);
+
+// Centres the window on its screen when it is first shown, before it is
+// mapped, so it appears in place; later shows leave it where it was.
+void centreOnFirstShow(QWidget& window);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "protocol/Clock.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,8 +17,6 @@ public:
     static constexpr std::chrono::milliseconds kLongest{30000};
     static constexpr std::chrono::milliseconds kGiveUpAfter{300000};
 
-    Backoff() { m_clock.start(); }
-
     // The loss happened now: the tries begin.
     void start();
     void stop() { m_active = false; }
@@ -28,16 +27,15 @@ public:
     std::optional<std::chrono::milliseconds> nextWait();
 
     // For tests: the clock the waits are measured on, in milliseconds.
-    void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
+    void setClock(std::function<qint64()> nowMs) { m_clock.set(std::move(nowMs)); }
 
 private:
-    qint64 now() const { return m_now ? m_now() : m_clock.elapsed(); }
+    qint64 now() const { return m_clock.now(); }
 
     bool m_active = false;
     qint64 m_startedAt = 0;
     std::chrono::milliseconds m_next = kFirst;
-    QElapsedTimer m_clock;
-    std::function<qint64()> m_now;
+    Clock m_clock;
 };
 
 } // namespace tolvane

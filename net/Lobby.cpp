@@ -1,6 +1,7 @@
 #include "net/Lobby.h"
 
 #include "net/RoomKey.h"
+#include "net/Sockets.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/Tags.h"
 
@@ -18,16 +19,6 @@ namespace {
 
 // The first byte of every TLS record that opens a handshake.
 constexpr char kHandshakeRecord = 0x16;
-// An answered connection waits this long at most for its line to leave.
-constexpr int kLingerMs = 5000;
-
-// "::ffff:192.0.2.7", as a dual-stack listener reports an IPv4 peer, is "192.0.2.7".
-QHostAddress plainAddress(const QHostAddress& address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
 
 } // namespace
 
@@ -205,12 +196,7 @@ void Lobby::answerAndClose(Pen::Id id, const QByteArray& line)
     // loses the line.
     socket->readAll();
     socket->write(line);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kLingerMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    socket->disconnectFromHost();
+    closeGracefully(socket);
 }
 
 void Lobby::onTimer()

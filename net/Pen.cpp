@@ -1,24 +1,10 @@
 #include "net/Pen.h"
 
-#include <QElapsedTimer>
-
 namespace tolvane {
 
 Pen::Pen(int perAddress, int total, std::chrono::milliseconds limit)
     : m_perAddress(qMax(1, perAddress)), m_total(qMax(1, total)), m_limit(limit)
 {
-}
-
-qint64 Pen::now() const
-{
-    if (m_now)
-        return m_now();
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
 }
 
 Pen::Id Pen::enter(const QString& address, QList<Id>* displaced)

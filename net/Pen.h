@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Clock.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -65,8 +67,8 @@ public:
 
     std::chrono::milliseconds limit() const { return m_limit; }
     void setLimit(std::chrono::milliseconds limit) { m_limit = limit; }
-    void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
-    qint64 now() const;
+    void setClock(std::function<qint64()> nowMs) { m_clock.set(std::move(nowMs)); }
+    qint64 now() const { return m_clock.now(); }
 
 private:
     struct Entry {
@@ -87,7 +89,7 @@ private:
     std::map<Id, Entry> m_entries;                // in order of arrival
     QHash<QString, std::deque<Id>> m_byAddress;   // each oldest first
     QHash<QString, Told> m_told;
-    std::function<qint64()> m_now;
+    Clock m_clock;
 };
 
 } // namespace tolvane

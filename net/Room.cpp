@@ -42,7 +42,7 @@ Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
     m_net.lobby.openGreeting = [this] { return (makeLine(TagId::Host, m_view.ownName()) + QStringLiteral("\r\n")).toUtf8(); };
     m_answerer.isPrivate = [this] { return m_net.roomKey.isHostingPrivately(); };
 
-    m_openTimer.setInterval(1000);
+    m_openTimer.setInterval(int(flow::kOpenLookMs));
     connect(&m_openTimer, &QTimer::timeout, this, &Room::openHeldSources);
 
     m_quitTimer.setSingleShot(true);
@@ -249,17 +249,15 @@ void Room::endQuitHandshake()
     m_view.closeWindow();
 }
 
-bool Room::Unload(const std::function<bool()>& confirmExit)
+bool Room::Unload()
 {
-    if (quitting())
+    if (quitting() || m_exited)
         return endExit();
-    const bool yes = confirmExit();
-    // The quit handshake can end while the question is open (the host closes,
-    // or the wait runs out): then the window closes whatever the answer.
-    if (quitting())
-        return endExit();
-    if (!yes)
-        return false;
+    return false;
+}
+
+bool Room::exitConfirmed()
+{
     if (memberConnected()) {
         m_queue.append(makeLine(TagId::Disconnect), PeerId::member());
         appendStatus(tr("Disconnecting..."));

@@ -6,6 +6,7 @@
 #include "net/RoomView.h"
 #include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/FlowModel.h"
 #include "protocol/OutgoingQueue.h"
 #include "protocol/Roster.h"
 #include "settings/Preferences.h"
@@ -153,8 +154,16 @@ public:
     // window closes.
     void endQuitHandshake();
 
-    // The window's close: true lets it close. confirmExit asks the exit question.
-    bool Unload(const std::function<bool()>& confirmExit);
+    // The window is about to close. True lets it close now, without a
+    // question: the quit handshake has ended, or the exit has (the preferences
+    // are written, once). False: the window asks the exit question, and calls
+    // exitConfirmed() if the answer is Yes.
+    bool Unload();
+    // The exit question was answered Yes. True: every socket is closed and the
+    // preferences are written; the window closes. False: a joined member first
+    // tells its host it leaves and waits, at most the quit wait, for the host
+    // to close the connection; then closeWindow() closes the window.
+    bool exitConfirmed();
     // How long a member that asked to leave waits for the host to close the
     // connection before it closes it itself and ends the exit.
     void setQuitWait(std::chrono::milliseconds wait) { m_quitWait = wait; }
@@ -171,11 +180,11 @@ public:
     // The room does not read this peer until its lines in the queue drain.
     bool readingPaused(PeerId peer) const;
     // A peer held back is still read a little this often: its kernel gives
-    // up a connection whose window stays closed for its user timeout (33 s),
-    // and a paste held back on purpose must never end that way.
-    static constexpr qint64 kOpenMs = 10'000;
+    // up a connection whose window stays closed for its user timeout, and a
+    // paste held back on purpose must never end that way.
+    static constexpr qint64 kOpenMs = flow::kOpenMs;
     // Reads a little of every peer held back whose socket has not been read
-    // for kOpenMs; runs every second while any is held back.
+    // for kOpenMs; runs every flow::kOpenLookMs while any is held back.
     void openHeldSources();
 
 signals:

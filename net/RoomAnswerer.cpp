@@ -10,7 +10,6 @@ namespace tolvane {
 RoomAnswerer::RoomAnswerer(NameSource name, QObject* parent)
     : QObject(parent), m_name(std::move(name))
 {
-    m_clock.start();
 }
 
 RoomAnswerer::~RoomAnswerer() = default;
@@ -63,7 +62,7 @@ void RoomAnswerer::onReadyRead()
         // Networks come and go (a cable, a new lease): their broadcast
         // addresses are read again, but at most once a second however many
         // questions come.
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_clock.now();
         if (m_broadcastsAt < 0 || now - m_broadcastsAt >= 1000) {
             m_rules.setLocalBroadcasts(findingScope().localBroadcasts());
             m_broadcastsAt = now;

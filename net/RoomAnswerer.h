@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/Finding.h"
+#include "protocol/Clock.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -38,7 +38,7 @@ private:
     NameSource m_name;
     std::unique_ptr<QUdpSocket> m_socket;
     finding::AnswerRules m_rules;
-    QElapsedTimer m_clock;
+    Clock m_clock;
     qint64 m_broadcastsAt = -1; // when the rules were last given the broadcast addresses
     QString m_error;
 };

@@ -32,7 +32,6 @@ const QString& cipherName()
 
 RoomKey::RoomKey(QObject* parent) : QObject(parent)
 {
-    m_clock.start();
     connect(&m_derivation, &QFutureWatcherBase::finished, this, [this] {
         // The watcher's future is always the derivation for the current hint;
         // a Host given up before its key was ready has none, and a finish

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "protocol/Clock.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QHostAddress>
@@ -77,7 +78,7 @@ public:
     void handshakeFailed(const QHostAddress& peer);
 
     // For tests: the clock the minute is measured on.
-    void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
+    void setClock(std::function<qint64()> nowMs) { m_clock.set(std::move(nowMs)); }
 
 signals:
     void keyReady();
@@ -90,7 +91,7 @@ private:
         std::deque<qint64> times; // within the last minute, oldest first
         qint64 toldAt = -1;
     };
-    qint64 now() const { return m_now ? m_now() : m_clock.elapsed(); }
+    qint64 now() const { return m_clock.now(); }
     void forgetOld(Failures& f, qint64 at) const;
 
     QString m_password;
@@ -102,8 +103,7 @@ private:
     QFutureWatcher<QByteArray> m_memberDerivation;
     QByteArray m_derivingHint; // the hint m_memberDerivation is for, while wanted
     QHash<QString, Failures> m_failures;
-    QElapsedTimer m_clock;
-    std::function<qint64()> m_now;
+    Clock m_clock;
 };
 
 } // namespace tolvane

@@ -9,8 +9,9 @@
 namespace tolvane {
 
 // What the room's logic needs of the window: the name and address boxes, the
-// panes, the host label, the canvas and the palette, the Kick button and the
-// two message boxes. The main window implements it; tests use a recording one.
+// panes, the host label, the canvas and the palette, the Kick button, the
+// busy notice and the password question. The main window implements it;
+// tests use a recording one.
 class RoomView {
 public:
     virtual ~RoomView() = default;
@@ -51,6 +52,8 @@ public:
     // The selected swatch's colour as a ten-character field; empty when none is.
     virtual QString sCurrentColor() const = 0;
 
+    // Tells the user a socket is in use, and returns at once: the notice is
+    // put away later, from the event loop, and nothing waits on it.
     virtual void showBusyNotice() = 0;
     // Asks for a room's password, "This room needs a password.", and hands
     // the answer on later, outside the caller; empty when the user cancelled.

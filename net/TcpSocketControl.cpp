@@ -2,12 +2,11 @@
 
 #include "net/Lobby.h"
 #include "net/RoomKey.h"
+#include "net/Sockets.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QSslConfiguration>
-#include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,12 +15,9 @@
 #include <utility>
 
 #if defined(Q_OS_UNIX)
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace tolvane {
@@ -62,65 +58,61 @@ protected:
     }
 };
 
-// "::ffff:192.0.2.7", as a dual-stack listener reports an IPv4 peer, is "192.0.2.7".
-QHostAddress plainAddress(const QHostAddress& address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
-
 bool privateHost(const RoomKey* key) { return key && key->isHostingPrivately(); }
-
-// Closing waits for what was already written to leave, but not forever.
-constexpr int kLingerMs = 5000;
-
-void closeGracefully(QTcpSocket* socket)
-{
-    socket->disconnect();
-    if (socket->state() != QAbstractSocket::ConnectedState
-        && socket->state() != QAbstractSocket::ClosingState) {
-        // Nothing was sent on an attempt still under way: stop it now, so the
-        // host accepts no connection nobody is behind and the port is free.
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kLingerMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-#if defined(Q_OS_UNIX)
-    // With nothing left to send, the close goes out now, ahead of the reset
-    // the system sends in its place when lines from the peer are still
-    // unread: the peer sees a close (a kick, a host that stops), which it
-    // does not try again.
-    if (socket->bytesToWrite() == 0 && !qobject_cast<QSslSocket*>(socket) && socket->socketDescriptor() >= 0)
-        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-#endif
-    socket->disconnectFromHost();
-}
 
 } // namespace
 
+PrivateLink& TcpSocketControl::link()
+{
+    if (m_link)
+        return *m_link;
+    m_link = std::make_unique<PrivateLink>();
+    connect(m_link.get(), &PrivateLink::established, this, &TcpSocketControl::onEstablished);
+    connect(m_link.get(), &PrivateLink::failed, this, &TcpSocketControl::handshakeFailed);
+    connect(m_link.get(), &PrivateLink::letGo, this, [this] {
+        if (m_phase != Phase::Handshaking)
+            return;
+        m_phase = Phase::AwaitingKey;
+        if (m_socket)
+            m_socket->abort();
+        releaseSocket();
+    });
+    connect(m_link.get(), &PrivateLink::keyReady, this, &TcpSocketControl::redial);
+    return *m_link;
+}
+
 TcpSocketControl::~TcpSocketControl()
 {
-    closeSpare();
-    dropResetWatch();
+    m_spare.reset();
     if (lobby)
         lobby->removeListener(this);
     if (m_socket)
         m_socket->abort();
 }
 
-void TcpSocketControl::closeSpare()
+qint16 TcpSocketControl::State() const
 {
-#if defined(Q_OS_UNIX)
-    if (m_spareFd >= 0)
-        ::close(m_spareFd);
-#endif
-    m_spareFd = -1;
+    switch (m_phase) {
+    case Phase::Closed:
+        return sckClosed;
+    case Phase::Listening:
+        return sckListening;
+    case Phase::Resolving:
+        return sckResolvingHost;
+    case Phase::Dialling:
+    case Phase::Handshaking:
+    case Phase::AwaitingKey:
+        return sckConnecting;
+    case Phase::Joined:
+    case Phase::Accepted:
+    case Phase::Lost:
+        return sckConnected;
+    case Phase::PeerClosed:
+        return sckClosing;
+    case Phase::Failed:
+        return sckError;
+    }
+    return sckError;
 }
 
 void TcpSocketControl::salvage()
@@ -130,20 +122,7 @@ void TcpSocketControl::salvage()
     // Still open while Qt reports the failure: its buffer holds the oldest bytes.
     if (m_socket->isOpen())
         m_salvaged += m_socket->read(m_socket->bytesAvailable());
-#if defined(Q_OS_UNIX)
-    if (m_spareFd >= 0) {
-        // Everything the kernel acknowledged is still queued after a reset;
-        // bounded by the socket's receive buffer.
-        char chunk[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::recv(m_spareFd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n <= 0)
-                break;
-            m_salvaged.append(chunk, qsizetype(n));
-        }
-    }
-#endif
-    closeSpare();
+    m_salvaged += m_spare.takeReceived();
 }
 
 Lobby* TcpSocketControl::lobbyOf()
@@ -165,20 +144,19 @@ void TcpSocketControl::Close()
         m_server = nullptr;
         lobbyOf()->removeListener(this);
     }
-    if (m_awaitingKey && roomKey)
-        roomKey->cancelMemberKey();
-    m_awaitingKey = false;
+    if (m_link)
+        m_link->stop();
     releaseSocket();
-    m_state = sckClosed;
-    m_lost = false;
-    m_handshaking = false;
+    m_phase = Phase::Closed;
 }
 
 void TcpSocketControl::releaseSocket()
 {
-    closeSpare();
+    // Before Qt's own descriptor goes, so that closing it ends the connection.
+    m_spare.reset();
     m_salvaged.clear();
-    dropResetWatch();
+    if (m_link)
+        m_link->detach();
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
@@ -189,7 +167,7 @@ void TcpSocketControl::releaseSocket()
 
 bool TcpSocketControl::Listen()
 {
-    if (m_state != sckClosed) {
+    if (m_phase != Phase::Closed) {
         setLastError(tr("The socket is already in use."));
         return false;
     }
@@ -208,7 +186,7 @@ bool TcpSocketControl::Listen()
     }
     connect(server, &QTcpServer::newConnection, this, &TcpSocketControl::onNewConnection);
     m_server = server;
-    m_state = sckListening;
+    m_phase = Phase::Listening;
     lobbyOf()->addListener(this);
     return true;
 }
@@ -217,7 +195,7 @@ void TcpSocketControl::onNewConnection()
 {
     // Every connection waits in the pen until it is a member; the pen hands
     // it to a listening socket then.
-    while (m_server && m_state == sckListening) {
+    while (m_server && m_phase == Phase::Listening) {
         QTcpSocket* incoming = m_server->nextPendingConnection();
         if (!incoming)
             return;
@@ -250,10 +228,8 @@ void TcpSocketControl::Accept(qintptr requestId)
         return;
     Close();
     adopt(incoming);
-    watchLink();
-    m_accepted = true;
     // In a private room the pen handed it on with its handshake done.
-    m_state = sckConnected;
+    linkUp(Phase::Accepted);
     emit Connected();
     // A peer may have sent data or even left before it was accepted.
     if (incoming->bytesAvailable() > 0)
@@ -268,57 +244,30 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     socket->setReadBufferSize(kReadBufferBytes);
     m_socket = socket;
     m_tls = qobject_cast<QSslSocket*>(socket);
-    m_lost = false;
-    m_handshaking = false;
-    m_accepted = false;
-    m_keyGiven = false;
     m_taken = 0;
-    closeSpare();
+    m_spare.reset();
     m_salvaged.clear();
-#if defined(Q_OS_UNIX)
-    // A plain connection keeps a second descriptor, so that a failure Qt
-    // meets while writing (it then closes its own at once) does not take
-    // what the peer sent before it with it.
-    if (!m_tls && socket->socketDescriptor() >= 0)
-        m_spareFd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
-#endif
     connect(socket, &QIODevice::aboutToClose, this, [this, socket] {
-        if (m_socket == socket && m_state == sckConnected)
+        if (m_socket == socket && connected())
             salvage();
     });
     connect(socket, &QTcpSocket::readyRead, this, [this] {
-        if (!m_handshaking)
+        if (m_phase != Phase::Handshaking)
             emit DataArrival();
     });
     connect(socket, &QTcpSocket::disconnected, this, &TcpSocketControl::onPeerClosed);
+    // Errors before the connection is made are the attempt's (openSocket)
+    // or the handshake's (PrivateLink).
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, socket](QAbstractSocket::SocketError error) {
-                if (m_handshaking && m_socket == socket) {
-                    const bool badHandshake = error == QAbstractSocket::SslHandshakeFailedError;
-                    if (m_awaitingKey) {
-                        // Ended on purpose at the hint: the key is on its way.
-                        m_handshaking = false;
-                        m_socket->abort();
-                        releaseSocket();
-                        return;
-                    }
-                    if (m_keyGiven)
-                        handshakeFailed(tr("The room password does not match."), true);
-                    else if (badHandshake && !m_accepted)
-                        // The host answered, but not in TLS: an open room.
-                        handshakeFailed(tr("This room is open: clear Room Password to join it."), true);
-                    else
-                        handshakeFailed(socket->errorString(), false);
+                if (m_socket != socket || !connected())
                     return;
-                }
-                if (m_state == sckConnected && m_socket == socket)
-                    salvage();
+                salvage();
                 // The peer's close (or its reset) comes as RemoteHostClosedError
                 // and is no loss. Any other error on an established connection
                 // (the peer stopped answering, no route to it) ends it.
-                if (m_state == sckConnected && m_socket == socket
-                    && error != QAbstractSocket::RemoteHostClosedError) {
-                    m_lost = true;
+                if (error != QAbstractSocket::RemoteHostClosedError) {
+                    m_phase = Phase::Lost;
                     m_lostTo = socket->errorString();
                 }
             });
@@ -329,11 +278,16 @@ void TcpSocketControl::adopt(QTcpSocket* socket)
     });
     // Encrypted, the text leaves Qt's buffer as soon as it is sealed; what
     // the operating system has not taken yet is the sealed records.
-    if (m_tls) {
+    if (m_tls)
         connect(m_tls, &QSslSocket::encryptedBytesWritten, this, &TcpSocketControl::onTaken);
-        connect(m_tls, &QSslSocket::preSharedKeyAuthenticationRequired, this, &TcpSocketControl::onKeyWanted);
-        connect(m_tls, &QSslSocket::encrypted, this, &TcpSocketControl::onEncrypted);
-    }
+}
+
+void TcpSocketControl::linkUp(Phase side)
+{
+    watchLink();
+    if (!m_tls)
+        m_spare = SpareDescriptor(m_socket->socketDescriptor());
+    m_phase = side;
 }
 
 void TcpSocketControl::onTaken(qint64 bytes)
@@ -343,40 +297,14 @@ void TcpSocketControl::onTaken(qint64 bytes)
     emit BytesTaken();
 }
 
-void TcpSocketControl::onKeyWanted(QSslPreSharedKeyAuthenticator* authenticator)
+void TcpSocketControl::redial()
 {
-    if (!roomKey || !m_handshaking || m_accepted)
+    if (m_phase != Phase::Handshaking && m_phase != Phase::AwaitingKey)
         return;
-    const QByteArray hint = authenticator->identityHint();
-    const QByteArray key = roomKey->memberKey(hint);
-    if (key.isEmpty()) {
-        // scrypt takes a few hundred milliseconds: it runs on a worker thread
-        // while this handshake ends without a key, and the room is dialled
-        // again once the key is ready. Only once per attempt: a host whose
-        // hint changes on every connection is not followed further.
-        if (m_redialled) {
-            m_keyGiven = true; // fails as a mismatch
-            return;
-        }
-        m_awaitingKey = true;
-        const quint64 attempt = m_attempt;
-        connect(roomKey, &RoomKey::memberKeyReady, this, [this, attempt] { redial(attempt); },
-                Qt::SingleShotConnection);
-        roomKey->deriveMemberKey(hint);
-        return;
-    }
-    authenticator->setIdentity(QByteArray(RoomKey::kIdentity.data(), RoomKey::kIdentity.size()));
-    authenticator->setPreSharedKey(key);
-    m_keyGiven = true;
-}
-
-void TcpSocketControl::redial(quint64 attempt)
-{
-    if (!m_awaitingKey || attempt != m_attempt || m_state != sckConnecting)
-        return;
-    m_awaitingKey = false;
-    m_redialled = true;
+    link().redialling();
     releaseSocket();
+    m_phase = Phase::Dialling;
+    const quint64 attempt = m_attempt;
     if (!openSocket(attempt)) {
         failAttempt(attempt, lastError());
         return;
@@ -384,63 +312,47 @@ void TcpSocketControl::redial(quint64 attempt)
     dialAddress(RemoteHostIP, attempt);
 }
 
-void TcpSocketControl::onEncrypted()
+void TcpSocketControl::onEstablished()
 {
-    if (!m_handshaking)
+    if (m_phase != Phase::Handshaking)
         return;
-    m_handshaking = false;
-    if (!m_accepted) {
-        watchLink();
-        keepResetWatch();
-    }
-    m_state = sckConnected;
+    linkUp(Phase::Joined);
     emit Connected();
     if (m_socket && m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &SocketControl::DataArrival, Qt::QueuedConnection);
 }
 
-void TcpSocketControl::handshakeFailed(const QString& reason, bool roomRefused)
+void TcpSocketControl::handshakeFailed(const QString& reason, bool roomRefused, bool passwordRefused)
 {
-    if (!m_handshaking)
+    if (m_phase != Phase::Handshaking)
         return;
-    m_handshaking = false;
     const quint64 attempt = m_attempt;
-    const bool passwordRefused = m_keyGiven && roomRefused;
-    m_socket->abort();
+    m_phase = Phase::Failed; // the close that follows is no event
+    if (m_socket)
+        m_socket->abort();
     releaseSocket();
     setLastError(reason, roomRefused, passwordRefused);
-    m_state = sckError;
-    QTimer::singleShot(0, this, [this, attempt] {
-        if (attempt == m_attempt && m_state == sckError)
-            emit ConnectFailed();
-    });
+    tellFailed(attempt);
 }
 
 void TcpSocketControl::onPeerClosed()
 {
-    if (m_awaitingKey) {
-        m_handshaking = false;
-        releaseSocket();
+    // A close during the handshake is the handshake's to tell.
+    if (!connected())
         return;
-    }
-    if (m_handshaking) {
-        handshakeFailed(m_keyGiven ? tr("The room password does not match.")
-                                   : tr("The host closed the connection during the handshake."),
-                        m_keyGiven);
-        return;
-    }
-    if (m_state != sckConnected)
-        return;
-    if (!m_lost && wasReset()) {
-        m_lost = true;
+    // Qt tells a reset by the host as the host's close: a host that went away
+    // and came back, or gave up a link that returned, resets; one that kicks
+    // or stops hosting closes.
+    if (m_phase == Phase::Joined && m_spare.endedInReset()) {
+        m_phase = Phase::Lost;
         m_lostTo = tr("The host reset the connection.");
     }
-    dropResetWatch();
-    if (m_lost) {
+    m_spare.reset();
+    if (m_phase == Phase::Lost) {
         setLastError(m_lostTo);
-        m_state = sckError;
+        m_phase = Phase::Failed;
     } else {
-        m_state = sckClosing;
+        m_phase = Phase::PeerClosed;
     }
     emit CloseEvent();
 }
@@ -474,51 +386,6 @@ void TcpSocketControl::watchLink()
 #endif
 }
 
-void TcpSocketControl::keepResetWatch()
-{
-#if defined(Q_OS_LINUX)
-    dropResetWatch();
-    // A private host's closing alert may be followed by a reset all the
-    // same (lines of ours it had not read), so only open rooms look.
-    if (m_tls)
-        return;
-    const int fd = int(m_socket->socketDescriptor());
-    if (fd >= 0)
-        m_resetWatch = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-#endif
-}
-
-void TcpSocketControl::dropResetWatch()
-{
-#if defined(Q_OS_UNIX)
-    if (m_resetWatch >= 0)
-        ::close(m_resetWatch);
-#endif
-    m_resetWatch = -1;
-}
-
-bool TcpSocketControl::wasReset() const
-{
-#if defined(Q_OS_LINUX)
-    if (m_resetWatch < 0)
-        return false;
-    // A close leaves the connection waiting for ours; a reset ends it. A
-    // reset that came after the close (our line met the closed socket) is
-    // still a close: the reset then leaves EPIPE pending, since the read
-    // that saw the close took no error.
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    if (::getsockopt(m_resetWatch, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_state != TCP_CLOSE)
-        return false;
-    int error = 0;
-    size = sizeof error;
-    ::getsockopt(m_resetWatch, SOL_SOCKET, SO_ERROR, &error, &size);
-    return error != EPIPE;
-#else
-    return false;
-#endif
-}
-
 bool TcpSocketControl::openSocket(quint64 attempt)
 {
     const bool tls = roomKey && roomKey->isPrivate();
@@ -532,35 +399,22 @@ bool TcpSocketControl::openSocket(quint64 attempt)
         return false;
     }
     adopt(socket);
-    connect(socket, &QTcpSocket::connected, this, [this, socket, attempt] {
-        if (m_state != sckConnecting || attempt != m_attempt)
+    connect(socket, &QTcpSocket::connected, this, [this, attempt] {
+        if (m_phase != Phase::Dialling || attempt != m_attempt)
             return;
-        if (QSslSocket* tlsSocket = m_tls) {
+        if (m_tls) {
             // The line protocol starts once the handshake is done.
-            m_handshaking = true;
-            const quint64 handshake = ++m_handshake;
-            QTimer::singleShot(handshakeTimeout, socket, [this, handshake] {
-                if (m_handshaking && handshake == m_handshake)
-                    handshakeFailed(tr("The room did not finish the handshake within %1 s.")
-                                        .arg(double(handshakeTimeout.count()) / 1000.0),
-                                    true);
-            });
-            tlsSocket->setSslConfiguration(RoomKey::tlsConfiguration());
-            tlsSocket->startClientEncryption();
+            m_phase = Phase::Handshaking;
+            link().start(m_tls, roomKey, handshakeTimeout);
             return;
         }
-        watchLink();
-        keepResetWatch();
-        m_state = sckConnected;
+        linkUp(Phase::Joined);
         emit Connected();
     });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, attempt] {
-        if (!m_handshaking)
-            failAttempt(attempt, socket->errorString());
-    });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, socket, attempt] { failAttempt(attempt, socket->errorString()); });
+    // The handshake has a limit of its own.
     QTimer::singleShot(connectTimeout, socket, [this, attempt] {
-        if (m_handshaking)
-            return; // the handshake has a limit of its own
         failAttempt(attempt, tr("The host did not answer within %1 s.")
                                  .arg(double(connectTimeout.count()) / 1000.0));
     });
@@ -569,7 +423,7 @@ bool TcpSocketControl::openSocket(quint64 attempt)
 
 bool TcpSocketControl::Connect(const QString& host)
 {
-    if (m_state != sckClosed)
+    if (m_phase != Phase::Closed)
         Close();
     // Any other text goes to the resolver, which knows best what it can find
     // (names with underscores, mDNS names, IPv6 literals); its answer is the reason.
@@ -582,14 +436,15 @@ bool TcpSocketControl::Connect(const QString& host)
         return false;
     }
     const quint64 attempt = ++m_attempt;
-    m_redialled = false;
+    if (m_link)
+        m_link->newAttempt();
     if (!openSocket(attempt))
         return false;
     QTcpSocket* socket = m_socket;
 
     if (QHostAddress literal; literal.setAddress(host)) {
         RemoteHostIP = literal.toString();
-        m_state = sckConnecting;
+        m_phase = Phase::Dialling;
         socket->connectToHost(literal, quint16(RemotePort));
         if (socket->state() == QAbstractSocket::UnconnectedState) {
             // Refused by the kernel while starting (say, the pair is taken):
@@ -597,16 +452,16 @@ bool TcpSocketControl::Connect(const QString& host)
             setLastError(socket->errorString());
             releaseSocket();
             ++m_attempt;
-            m_state = sckClosed;
+            m_phase = Phase::Closed;
             return false;
         }
         return true;
     }
 
     RemoteHostIP.clear();
-    m_state = sckResolvingHost;
+    m_phase = Phase::Resolving;
     auto done = [this, attempt](const QHostInfo& info) {
-        if (attempt != m_attempt || m_state != sckResolvingHost)
+        if (attempt != m_attempt || m_phase != Phase::Resolving)
             return;
         const QList<QHostAddress> found = info.addresses();
         if (info.error() != QHostInfo::NoError || found.isEmpty()) {
@@ -631,7 +486,7 @@ bool TcpSocketControl::Connect(const QString& host)
 void TcpSocketControl::dialAddress(const QString& address, quint64 attempt)
 {
     RemoteHostIP = address;
-    m_state = sckConnecting;
+    m_phase = Phase::Dialling;
     m_socket->connectToHost(QHostAddress(address), quint16(RemotePort));
     if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
         failAttempt(attempt, m_socket->errorString());
@@ -639,14 +494,19 @@ void TcpSocketControl::dialAddress(const QString& address, quint64 attempt)
 
 void TcpSocketControl::failAttempt(quint64 attempt, const QString& reason)
 {
-    if (attempt != m_attempt || (m_state != sckConnecting && m_state != sckResolvingHost))
+    if (attempt != m_attempt || (m_phase != Phase::Dialling && m_phase != Phase::Resolving))
         return;
     setLastError(reason);
-    m_state = sckError;
-    // Told outside the handler that noticed it; a failure while Connect itself
-    // runs is already its return value (which moves the attempt on).
+    m_phase = Phase::Failed;
+    tellFailed(attempt);
+}
+
+void TcpSocketControl::tellFailed(quint64 attempt)
+{
+    // A failure while Connect itself runs is already its return value (which
+    // moves the attempt on).
     QTimer::singleShot(0, this, [this, attempt] {
-        if (attempt == m_attempt && m_state == sckError)
+        if (attempt == m_attempt && m_phase == Phase::Failed)
             emit ConnectFailed();
     });
 }
@@ -658,7 +518,7 @@ void TcpSocketControl::SendData(const QString& text)
 
 void TcpSocketControl::SendBytes(const QByteArray& utf8)
 {
-    if (!m_socket || m_state != sckConnected)
+    if (!m_socket || !connected())
         return;
     if (unsentBytes() == 0)
         m_lastTaken.start();
@@ -682,7 +542,7 @@ qint64 TcpSocketControl::stalledMs() const
 QByteArray TcpSocketControl::GetData()
 {
     QByteArray data = std::exchange(m_salvaged, {});
-    if (m_socket && !m_handshaking && m_socket->isOpen())
+    if (m_socket && m_phase != Phase::Handshaking && m_socket->isOpen())
         data += m_socket->readAll();
     return data;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "net/PrivateLink.h"
 #include "net/RoomKey.h"
 #include "net/SocketControl.h"
+#include "net/SpareDescriptor.h"
+#include "protocol/FlowModel.h"
 
 #include <QElapsedTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QHostInfo;
-class QSslPreSharedKeyAuthenticator;
 class QSslSocket;
 class QTcpServer;
 class QTcpSocket;
@@ -28,7 +31,7 @@ public:
     using SocketControl::SocketControl;
     ~TcpSocketControl() override;
 
-    qint16 State() const override { return m_state; }
+    qint16 State() const override;
     void Close() override;
     bool Listen() override;
     void Accept(qintptr requestId) override;
@@ -68,68 +71,80 @@ public:
     // way a dead link is lost about 33 s after the peer was last heard: past
     // the 25 s of silence a room forgives (TCP's last retransmission in that
     // time comes at about 25.4 s), within the 35 s in which it is noticed.
-    static constexpr std::chrono::seconds kKeepAliveIdle{18};
-    static constexpr std::chrono::seconds kKeepAliveInterval{5};
-    static constexpr int kKeepAliveCount = 3;
-    static constexpr std::chrono::milliseconds kUnackedTimeout{33000};
+    static constexpr std::chrono::seconds kKeepAliveIdle{flow::kKeepAliveIdleS};
+    static constexpr std::chrono::seconds kKeepAliveInterval{flow::kKeepAliveIntervalS};
+    static constexpr int kKeepAliveCount = flow::kKeepAliveCount;
+    static constexpr std::chrono::milliseconds kUnackedTimeout{flow::kUnackedMs};
 
 private:
+    // Where the socket is. State() is what callers see of it.
+    enum class Phase {
+        Closed,
+        Listening,
+        Resolving, // a Connect's host name is being looked up
+        Dialling,  // a Connect's connection is under way
+        // Connected, and the private room's handshake under way (PrivateLink):
+        // nothing received is data yet.
+        Handshaking,
+        // That handshake stopped at the room's hint, and the key is derived
+        // off this thread; no connection meanwhile.
+        AwaitingKey,
+        Joined,     // connected by our own Connect: the member's side
+        Accepted,   // connected through Accept: the host's side
+        Lost,       // connected, until Qt tells the close of an error that ended it
+        PeerClosed, // the peer closed it
+        Failed,     // a Connect failed, or the connection was lost
+    };
+    bool connected() const
+    {
+        return m_phase == Phase::Joined || m_phase == Phase::Accepted || m_phase == Phase::Lost;
+    }
+
     // A new socket bound to LocalPort for the attempt, watched; false, with
     // lastError(), when the bind is refused.
     bool openSocket(quint64 attempt);
     void dialAddress(const QString& address, quint64 attempt);
     // The member's key for the room's hint is ready: the same address is
     // dialled again, now with it.
-    void redial(quint64 attempt);
+    void redial();
     Lobby* lobbyOf();
     void failAttempt(quint64 attempt, const QString& reason);
+    void handshakeFailed(const QString& reason, bool roomRefused, bool passwordRefused);
+    // ConnectFailed, outside the handler that noticed the failure.
+    void tellFailed(quint64 attempt);
     void adopt(QTcpSocket* socket);
+    // The connection is made, on the member's side or the host's.
+    void linkUp(Phase side);
     void onNewConnection();
+    void onEstablished();
     void onPeerClosed();
     void watchLink();
-    // Qt tells a reset by the host as the host's close. A member of an open
-    // room keeps a second descriptor of its connection to ask the system
-    // which it was (a host that went away and came back, or gave up a link
-    // that returned, resets; one that kicks or stops hosting closes).
-    void keepResetWatch();
-    void dropResetWatch();
-    bool wasReset() const;
     void releaseSocket();
-    void onEncrypted();
-    void onKeyWanted(QSslPreSharedKeyAuthenticator* authenticator);
-    // A member's private connection failed before it was made: the attempt
-    // fails with the reason.
-    void handshakeFailed(const QString& reason, bool roomRefused);
     void onTaken(qint64 bytes);
+    PrivateLink& link();
     // What the peer sent before the connection failed, taken before Qt drops
-    // it: Qt's own buffer, then what the kernel still holds (through a second
-    // descriptor, since Qt closes its own on a failed write).
+    // it: Qt's own buffer, then what the kernel still holds.
     void salvage();
-    void closeSpare();
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socket = nullptr;
     QSslSocket* m_tls = nullptr; // m_socket, when it is a private room's
-    qint16 m_state = sckClosed;
+    Phase m_phase = Phase::Closed;
     quint64 m_attempt = 0; // tells a late refusal from one of an earlier attempt
-    // An established connection failed; Qt tells its close right after.
-    bool m_lost = false;
-    QString m_lostTo;
-    int m_resetWatch = -1; // the member's second descriptor, -1 when none
+    QString m_lostTo;      // why a Lost connection was lost
     QElapsedTimer m_lastTaken; // since the operating system last took bytes to send
     qint64 m_taken = 0;        // bytes it took since the connection began
-    int m_spareFd = -1;        // a duplicate of a plain connection's descriptor
-    QByteArray m_salvaged;     // received before a failure, not yet read
-    // A private connection whose handshake is under way: State() is still
-    // sckConnecting, and nothing it receives is data yet.
-    bool m_handshaking = false;
-    bool m_accepted = false; // the connection came through Accept: the host's side
-    bool m_keyGiven = false; // the handshake got as far as the key
-    quint64 m_handshake = 0; // tells a late timeout from one of an earlier handshake
-    // The handshake stopped at the room's hint while the key is derived off
-    // this thread; State() stays sckConnecting.
-    bool m_awaitingKey = false;
-    bool m_redialled = false; // this attempt has dialled again once with a key
+    // A plain connection's second descriptor, while it is connected: what the
+    // kernel acknowledged outlives Qt's descriptor, and (on the member's side)
+    // a reset by the host is told from its close. A private room's TLS
+    // connection keeps none: its bytes cannot be read past Qt, and its host's
+    // closing alert may be followed by a reset all the same (lines of ours it
+    // had not read), so a member of a private room tries again only after a
+    // dead link.
+    SpareDescriptor m_spare;
+    QByteArray m_salvaged; // received before a failure, not yet read
+    // Made for a member's first private attempt: a host's slots never need one.
+    std::unique_ptr<PrivateLink> m_link;
     Lobby* m_ownLobby = nullptr; // when the window gave none
 };
 

@@ -1,6 +1,5 @@
 #include "protocol/OutgoingQueue.h"
 
-#include <QElapsedTimer>
 #include <QMetaMethod>
 
 #include <algorithm>
@@ -15,18 +14,6 @@ OutgoingQueue::OutgoingQueue(Outlet& outlet, QObject* parent) : QObject(parent),
 }
 
 OutgoingQueue::~OutgoingQueue() = default;
-
-qint64 OutgoingQueue::now() const
-{
-    if (clock)
-        return clock();
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
-}
 
 void OutgoingQueue::append(const QString& text, PeerId target)
 {

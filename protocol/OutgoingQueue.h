@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Clock.h"
+#include "protocol/FlowModel.h"
 #include "protocol/Outlet.h"
 #include "protocol/PeerId.h"
 #include "protocol/Ticker.h"
@@ -28,8 +30,7 @@ namespace tolvane {
 // millisecond. The targets take turns, and each target's lines leave in the
 // order they were queued.
 //
-// Flow control follows one model (docs/flow.md); every constant below is
-// derived there from its invariants:
+// Flow control follows one model (docs/flow.md, protocol/FlowModel.h):
 //  - the lines queued while a received line is handled are charged to its
 //    source; a source with more than its window charged is not read until
 //    half of it has drained, so TCP makes a pasting peer wait;
@@ -43,40 +44,19 @@ namespace tolvane {
 class OutgoingQueue : public QObject {
     Q_OBJECT
 public:
-    // The slowest link the room keeps up with, bytes a second.
-    static constexpr qint64 kMinRate = 1'000'000;
-    // How late a flood may make another member's line on such a link.
-    static constexpr qint64 kLateMs = 250;
-    // A source's window: what its lines may have waiting for readers that keep
-    // up. As bytes, what a kMinRate link takes in kLateMs; as lines, the ticks
-    // that fit in half of kLateMs (a line from elsewhere takes turns with them).
-    static constexpr qint64 kSourceBytes = kMinRate * kLateMs / 1000;
-    static constexpr qint64 kSourceLines = kLateMs / 2;
-    // A socket holding more unsent bytes than this is passed over: more in
-    // Qt's buffer adds delay, never speed (the kernel holds a window's worth).
-    static constexpr qint64 kBusyBytes = 32 * 1024;
-    // Links are looked at this often while anything waits, and judged over
-    // kJudgeMs: taking less than half of kMinRate then is slow.
-    static constexpr qint64 kCheckMs = 100;
-    static constexpr qint64 kJudgeMs = 500;
-    static constexpr qint64 kSlowBytes = kMinRate / 2 * kJudgeMs / 1000;
-    // The longest silence forgiven, and the time after which a peer that has
-    // taken nothing while bytes waited for it is given up: past the silence,
-    // and within the 35 s in which a dead link is noticed.
-    static constexpr qint64 kSilenceMs = 25'000;
-    static constexpr qint64 kDeadMs = 30'000;
-    // Memory for waiting lines (each held once, however many targets wait for
-    // it) and what a slow member may have waiting: a 32 MB paste with a
-    // silence's traffic besides, leaving room for every source's window and
-    // every socket's buffer within kMemoryBytes.
-    static constexpr qint64 kMemoryBytes = 64'000'000;
-    static constexpr qint64 kGiveUpBytes = 48'000'000;
-    // Ticks made up at most in one go after the event loop was held up.
-    static constexpr int kMaxCatchUp = 16;
-    // Ticks with nothing to send before the timer rests. Resting at once
-    // would put every line that arrives just after an idle tick a whole tick
-    // late, and a relay would fall short of one line a millisecond.
-    static constexpr int kIdleTicks = 100;
+    // The flow model's constants, derived from its promises in one place.
+    static constexpr qint64 kMinRate = flow::kMinRate;
+    static constexpr qint64 kSourceBytes = flow::kSourceBytes;
+    static constexpr qint64 kSourceLines = flow::kSourceLines;
+    static constexpr qint64 kBusyBytes = flow::kBusyBytes;
+    static constexpr qint64 kCheckMs = flow::kCheckMs;
+    static constexpr qint64 kJudgeMs = flow::kJudgeMs;
+    static constexpr qint64 kSlowBytes = flow::kSlowBytes;
+    static constexpr qint64 kDeadMs = flow::kDeadMs;
+    static constexpr qint64 kMemoryBytes = flow::kMemoryBytes;
+    static constexpr qint64 kGiveUpBytes = flow::kGiveUpBytes;
+    static constexpr int kMaxCatchUp = flow::kMaxCatchUp;
+    static constexpr int kIdleTicks = flow::kIdleTicks;
     // No source: the lines of the user's own actions.
     static constexpr std::optional<PeerId> kNoSource{};
 
@@ -126,8 +106,8 @@ public:
     void checkLinks();
 
     // Milliseconds on a steady clock; tests and simulations set their own.
-    std::function<qint64()> clock;
-    qint64 now() const;
+    Clock clock;
+    qint64 now() const { return clock.now(); }
 
 signals:
     // A line left, for benchmarks and tests that watch the traffic.

@@ -1,6 +1,6 @@
 #include "settings/frmPorts.h"
 
-#include "features/AppTitle.h"
+#include "features/Dialogs.h"
 #include "features/Fonts.h"
 #include "features/WindowLayout.h"
 #include "protocol/NumberText.h"
@@ -9,9 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <limits>
 #include <tuple>
 
@@ -85,6 +83,7 @@ void frmPorts::buildControls()
 
     std::tie(cmdOK, cmdCancel) = addOkCancel(*this, 3240);
     mirrorForDirection(*this);
+    centreOnFirstShow(*this);
 
     background->lower();
 
@@ -147,16 +146,20 @@ void frmPorts::takeValues()
                                   : std::numeric_limits<qint32>::min();
         const qint64 high = narrow ? std::numeric_limits<qint16>::max()
                                    : std::numeric_limits<qint32>::max();
-        QMessageBox box(QMessageBox::Warning, appTitle(),
-                        //: %1 is a setting's name, %2 and %3 the lowest and highest numbers.
-                        tr("%1 must be a whole number from %2 to %3.")
-                            .arg(tr(e.name))
-                            .arg(low)
-                            .arg(high),
-                        QMessageBox::Ok, this);
-        box.exec();
-        e.box->setFocus();
-        e.box->selectAll();
+        // The box that says why opens over the dialog; the bad entry takes the
+        // keyboard once it is put away.
+        QLineEdit* bad = e.box;
+        openWindowModal(messageBox(this, QMessageBox::Warning,
+                                   //: %1 is a setting's name, %2 and %3 the lowest and highest numbers.
+                                   tr("%1 must be a whole number from %2 to %3.")
+                                       .arg(tr(e.name))
+                                       .arg(low)
+                                       .arg(high),
+                                   QMessageBox::Ok),
+                        this, [bad](int) {
+                            bad->setFocus();
+                            bad->selectAll();
+                        });
         return;
     }
 
@@ -169,16 +172,6 @@ void frmPorts::takeValues()
     if (m_createMissingSlots)
         m_createMissingSlots(m_settings.iMaxConnections);
     accept();
-}
-
-void frmPorts::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 void frmPorts::keyPressEvent(QKeyEvent* event)

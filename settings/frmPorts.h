@@ -36,7 +36,6 @@ public:
     QLabel* background = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -47,5 +46,4 @@ private:
     tolvane::Settings& m_settings;
     std::function<void(qint16)> m_createMissingSlots;
     QString* m_roomPassword = nullptr;
-    bool m_shownOnce = false;
 };

@@ -234,6 +234,8 @@ private slots:
     void passwordAnswerComesOnce();
     void dialogHintsAreTakenAway();
     void exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion();
+    void handshakeEndsUnderTheQuestion_data();
+    void handshakeEndsUnderTheQuestion();
     void everyExitWritesOnce();
 };
 
@@ -285,16 +287,12 @@ void DialogsTest::everyDialogAndMessageBox()
             ports->cmdCancel->click();
         } else if (window == QLatin1String("Port Settings refusal") && ports) {
             ports->txtMaxConnections->setText(QStringLiteral("many"));
-            {
-                // The refusal opens over the dialog, while this answer runs.
-                ModalResponder refusal([&](QWidget* over) {
-                    check(over);
-                    if (auto* b = qobject_cast<QMessageBox*>(over))
-                        b->button(QMessageBox::Ok)->click();
-                });
-                ports->cmdOK->click();
-            }
-            ports->cmdCancel->click();
+            ports->cmdOK->click(); // the refusal opens over the dialog
+        } else if (window == QLatin1String("Port Settings refusal") && box) {
+            auto* under = qobject_cast<frmPorts*>(box->parentWidget());
+            box->button(QMessageBox::Ok)->click();
+            if (under)
+                under->cmdCancel->click();
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();
         }
@@ -302,7 +300,7 @@ void DialogsTest::everyDialogAndMessageBox()
 
     qint16 expectedMax = 5;
     if (window == QLatin1String("exit question")) {
-        QVERIFY(p.w->close());
+        QVERIFY(!p.w->close()); // the question opens; Yes closes the window
     } else if (window == QLatin1String("busy notice")) {
         QTest::mouseClick(p.w->cmdHost, Qt::LeftButton); // hosting: the slots listen
         QTest::mouseClick(p.w->cmdPorts, Qt::LeftButton);
@@ -311,6 +309,11 @@ void DialogsTest::everyDialogAndMessageBox()
         if (window == QLatin1String("Port Settings OK"))
             expectedMax = 7;
     }
+    // Each window opens without a nested event loop: the answer comes later.
+    const int windows = window == QLatin1String("Port Settings refusal") ? 2 : 1;
+    QTRY_VERIFY_WITH_TIMEOUT(classes.size() == windows && !QApplication::activeModalWidget(), 6 * kWait);
+    if (window == QLatin1String("exit question"))
+        QTRY_VERIFY_WITH_TIMEOUT(!p.w->isVisible(), kWait);
     answer.reset();
     if (window == QLatin1String("exit question") || window == QLatin1String("busy notice"))
         QCOMPARE(classes, QStringList({"QMessageBox"}));
@@ -324,9 +327,9 @@ void DialogsTest::everyDialogAndMessageBox()
     // The program is still whole: the exit writes the settings.
     if (p.w->isVisible()) {
         ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
-        QVERIFY(p.w->close());
+        QVERIFY(!p.w->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.w->isVisible(), kWait);
     }
-    QVERIFY(!p.w->isVisible());
     const auto written = p.written();
     QVERIFY(written);
     QCOMPARE(written->lFirstLocalPort, 20600);
@@ -372,9 +375,9 @@ void DialogsTest::minimisedDialogIsPutAway()
         } else {
             QTest::mouseClick(p.w->cmdPorts, Qt::LeftButton);
         }
-        QCOMPARE(minimise.seen.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(minimise.seen.size(), 1, kWait);
     }
-    QVERIFY(!minimised || !minimised->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!minimised || !minimised->isVisible(), kWait);
     QVERIFY(p.w->isVisible());
     // The keyboard is back with the main window, without a click.
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), p.w.get(), kWait);
@@ -383,7 +386,8 @@ void DialogsTest::minimisedDialogIsPutAway()
     QCOMPARE(p.room->settings().iMaxConnections, qint16(5)); // as Cancel
 
     ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
-    QVERIFY(p.w->close());
+    QVERIFY(!p.w->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.w->isVisible(), kWait);
     QVERIFY(p.written());
 }
 
@@ -566,7 +570,7 @@ void DialogsTest::exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion()
     {
         ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
         QVERIFY(!p.w->close());
-        QCOMPARE(yes.seen.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(yes.seen.size(), 1, kWait);
     }
     QVERIFY(p.w->isVisible());
     QVERIFY(!p.written());
@@ -577,17 +581,58 @@ void DialogsTest::exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion()
         // Only so that a fault fails the test instead of hanging it.
         QTimer::singleShot(3 * kWait, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });
     });
-    const bool closed = p.w->close();
+    QVERIFY(!p.w->close()); // the question opens
+    QTRY_VERIFY_WITH_TIMEOUT(!p.w->isVisible(), kWait);
     QCOMPARE(leaveOpen.seen.size(), 1);
     QCOMPARE(leaveOpen.seen[0].text, tolvane::WindowRoom::exitQuestion());
-    QVERIFY(closed);
-    QVERIFY(!p.w->isVisible());
     QVERIFY(!question || !question->isVisible());
     QVERIFY(p.room->room().quitting());
     const auto written = p.written();
     QVERIFY(written);
     QCOMPARE(written->iMaxConnections, qint16(6));
     QCOMPARE(written->lFirstRemotePort, 20700);
+}
+
+// The host lets the member go while the user has the exit question open a
+// second time: the window closes whatever the user then does with the
+// question, and the exit writes the preferences once.
+void DialogsTest::handshakeEndsUnderTheQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("left open") << QString();
+    QTest::newRow("Yes in the same turn") << QStringLiteral("Yes");
+    QTest::newRow("No in the same turn") << QStringLiteral("No");
+}
+
+void DialogsTest::handshakeEndsUnderTheQuestion()
+{
+    QFETCH(QString, answer);
+    Program p;
+    p.join();
+    QVERIFY(QFile::remove(p.prefs));
+    {
+        ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
+        QVERIFY(!p.w->close());
+        QTRY_COMPARE_WITH_TIMEOUT(yes.seen.size(), 1, kWait);
+    }
+    QVERIFY(!p.w->close());
+    QPointer<QMessageBox> question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(question && question->isVisible());
+    QCOMPARE(question->text(), tolvane::WindowRoom::exitQuestion());
+
+    p.member().peerCloses(); // the host's answer ends the exit
+    if (!answer.isEmpty() && question)
+        question->button(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.w->isVisible(), kWait);
+    QVERIFY(p.room->room().quitting());
+    QVERIFY(p.written());
+    QCOMPARE(p.statusLines().count(QStringLiteral("Disconnecting...")), 1);
+    QCOMPARE(p.statusLines().constLast(), QStringLiteral("Disconnected."));
+
+    // Once the question is gone too, nothing has written the file again.
+    QVERIFY(QFile::remove(p.prefs));
+    QTRY_VERIFY_WITH_TIMEOUT(!question, kWait);
+    QVERIFY(!p.written());
 }
 
 void DialogsTest::everyExitWritesOnce()
@@ -599,6 +644,7 @@ void DialogsTest::everyExitWritesOnce()
     {
         ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
         QVERIFY(!p.w->close());
+        QTRY_COMPARE_WITH_TIMEOUT(yes.seen.size(), 1, kWait);
     }
     QVERIFY(QFile::remove(p.prefs));
     p.member().peerCloses(); // the host's answer ends the exit

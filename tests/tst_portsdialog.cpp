@@ -297,7 +297,7 @@ void PortsDialogTest::invalidEntryIsRefused()
     answerMessageBox(seen);
     f.dialog->cmdOK->click();
 
-    QCOMPARE(seen.count, 1);
+    QTRY_COMPARE(seen.count, 1);
     QCOMPARE(seen.title, QStringLiteral("Tolvane"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.text, message);
@@ -398,10 +398,18 @@ void PortsDialogTest::passwordIsStoredOnlyOnOk()
         QTest::keyClick(f.dialog->txtRoomPassword, Qt::Key_Escape);
     QCOMPARE(f.password, after);
     const bool refused = maxConnections != QLatin1String("8");
-    const auto refusals = std::count_if(refusal.seen.cbegin(), refusal.seen.cend(), [](const auto& m) {
-        return m.className == QLatin1String("QMessageBox");
-    });
-    QCOMPARE(refusals, refused ? 1 : 0);
+    const auto refusals = [&] {
+        return std::count_if(refusal.seen.cbegin(), refusal.seen.cend(), [](const auto& m) {
+            return m.className == QLatin1String("QMessageBox");
+        });
+    };
+    // The refusal opens without waiting for its answer: it is met a moment later.
+    if (refused) {
+        QTRY_COMPARE(refusals(), 1);
+    } else {
+        QCOMPARE(refusals(), 0);
+        QVERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+    }
     QCOMPARE(f.dialog->isVisible(), refused);
 }
 
@@ -499,7 +507,7 @@ void PortsDialogTest::windowKeepsThePasswordOutOfEveryFile()
             ports->cmdOK->click();
         });
         QTest::mouseClick(window.w().cmdPorts, Qt::LeftButton);
-        QCOMPARE(typeIt.seen.size(), 1);
+        QTRY_COMPARE(typeIt.seen.size(), 1);
     }
     QCOMPARE(key.password(), secret);
     QVERIFY(key.isPrivate());
@@ -518,14 +526,15 @@ void PortsDialogTest::windowKeepsThePasswordOutOfEveryFile()
             ports->cmdCancel->click();
         });
         QTest::mouseClick(window.w().cmdPorts, Qt::LeftButton);
-        QCOMPARE(cancel.seen.size(), 1);
+        QTRY_COMPARE(cancel.seen.size(), 1);
         QCOMPARE(shown, secret);
     }
     QCOMPARE(key.password(), secret);
 
     {
         roomtest::ModalResponder yes(roomtest::ModalResponder::clickButton(QMessageBox::Yes));
-        QVERIFY(window.w().close());
+        QVERIFY(!window.w().close());
+        QTRY_VERIFY(!window.w().isVisible());
     }
     QVERIFY(!window.status().contains(secret));
     QCOMPARE(tolvane::GetPreferences(window.preferencesPath()).iMaxConnections, qint16(6));

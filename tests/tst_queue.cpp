@@ -571,7 +571,7 @@ void TestQueue::givingUp_data()
     QTest::newRow("member, took something 29.9 s ago") << 5 << true << little << dead - 100 << false;
     // A silence the room forgives, with a paste's worth waiting.
     QTest::newRow("member, silent 25 s, 32 MB waiting") << 5 << true << qint64(32'000'000)
-                                                        << OutgoingQueue::kSilenceMs << false;
+                                                        << flow::kSilenceMs << false;
     QTest::newRow("slow member past the bound") << 5 << true << bound + 1 << qint64(0) << true;
     QTest::newRow("slow member at the bound") << 5 << true << bound << qint64(0) << false;
     // A big paste for a peer that keeps up is no reason.

@@ -326,7 +326,8 @@ void TestRejoin::noRejoin()
         QCOMPARE(m.view.lastStatus(), QStringLiteral("Disconnecting..."));
         m.socket().peerCloses();
     } else {
-        QVERIFY(!m.room->Unload([] { return true; }));
+        QVERIFY(!m.room->Unload());
+        QVERIFY(!m.room->exitConfirmed());
         if (how == QLatin1StringView("close"))
             m.socket().peerCloses();
         else

@@ -1369,7 +1369,7 @@ void TestRoom::memberClosedDuringQuit()
     QFETCH(QString, said);
     ScriptedRoom r(8, QStringLiteral("Ann"));
     r.joined();
-    QVERIFY(!r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->exitConfirmed());
     QCOMPARE(r.room->exitState(), Room::Exit::WaitingForHost);
     // A host that can no longer be reached ends the exit as its close would.
     endConnection(r.member(), end);
@@ -1392,12 +1392,9 @@ void TestRoom::unloadIdle()
 {
     ScriptedRoom r;
     r.settings = Settings{1234, 2345, 5};
-    int asked = 0;
-    QVERIFY(r.room->Unload([&] {
-        ++asked;
-        return true;
-    }));
-    QCOMPARE(asked, 1);
+    QVERIFY(!r.room->Unload()); // the question is asked
+    QVERIFY(!QFile::exists(r.preferencesPath()));
+    QVERIFY(r.room->exitConfirmed());
     QVERIFY(QFile::exists(r.preferencesPath()));
     QCOMPARE(GetPreferences(r.preferencesPath()), (Settings{1234, 2345, 5}));
 }
@@ -1407,7 +1404,8 @@ void TestRoom::unloadWhileHosting()
     ScriptedRoom r;
     r.hostWith({0, 1});
     r.room->queue().append(QStringLiteral("[Message] Zed: hi"), slotTarget(0));
-    QVERIFY(r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->Unload());
+    QVERIFY(r.room->exitConfirmed());
     for (int i = 0; i < 8; ++i)
         QCOMPARE(r.slotState(i), SocketControl::sckClosed);
     QCOMPARE(r.member().state, SocketControl::sckClosed);
@@ -1422,7 +1420,7 @@ void TestRoom::unloadAnsweredNo()
     r.hostWith({0});
     r.settings.lFirstLocalPort = 4000;
     const QStringList status = r.view.status;
-    QVERIFY(!r.room->Unload([] { return false; }));
+    QVERIFY(!r.room->Unload()); // answered No: nothing more
     QVERIFY(!QFile::exists(r.preferencesPath()));
     QCOMPARE(r.connectedSlots(), QList<int>{0});
     QCOMPARE(r.listening(), QList<int>{1});
@@ -1437,7 +1435,8 @@ void TestRoom::unloadWhileJoined()
     r.room->queue().append(QStringLiteral("[Message] Ann: one"), PeerId::member());
     r.room->queue().append(QStringLiteral("[Message] Ann: two"), PeerId::member());
 
-    QVERIFY(!r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->Unload());
+    QVERIFY(!r.room->exitConfirmed());
     // Unlike the Disconnect button, the notice waits behind what was queued.
     QCOMPARE(r.queued(), (QStringList{toMember("[Message] Ann: one"), toMember("[Message] Ann: two"),
                                       toMember("[Disconnect]")}));
@@ -1448,7 +1447,8 @@ void TestRoom::unloadWhileJoined()
     QVERIFY(!r.room->quitting());
 
     // Asked again while the host has not answered: one more notice.
-    QVERIFY(!r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->Unload());
+    QVERIFY(!r.room->exitConfirmed());
     QCOMPARE(r.queued().count(toMember("[Disconnect]")), 2);
     QCOMPARE(r.view.status.count(QStringLiteral("Disconnecting...")), 2);
 
@@ -1456,13 +1456,15 @@ void TestRoom::unloadWhileJoined()
     r.member().peerCloses();
     QVERIFY(r.room->quitting());
     QCOMPARE(r.view.closeRequests, 1);
-    int asked = 0;
-    QVERIFY(r.room->Unload([&] {
-        ++asked;
-        return false;
-    }));
-    QCOMPARE(asked, 0);
+    QVERIFY(r.room->Unload()); // no question
     QCOMPARE(GetPreferences(r.preferencesPath()), r.settings);
+
+    // A Yes to a question that was still open then sends and writes nothing more.
+    QVERIFY(QFile::remove(r.preferencesPath()));
+    QVERIFY(r.room->exitConfirmed());
+    QVERIFY(r.queued().isEmpty());
+    QCOMPARE(r.view.status.count(QStringLiteral("Disconnecting...")), 2);
+    QVERIFY(!QFile::exists(r.preferencesPath()));
 }
 
 void TestRoom::unloadWhenHostNeverCloses()
@@ -1471,10 +1473,12 @@ void TestRoom::unloadWhenHostNeverCloses()
     r.room->setQuitWait(std::chrono::milliseconds(20));
     r.joined();
     r.settings.lFirstLocalPort = 4321; // changed in this run, so it must be written
-    QVERIFY(!r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->Unload());
+    QVERIFY(!r.room->exitConfirmed());
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnecting..."));
     // A second Yes does not push the limit back.
-    QVERIFY(!r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->Unload());
+    QVERIFY(!r.room->exitConfirmed());
 
     // The host never closes: the member closes the connection itself and the
     // window closes as if the host had answered.
@@ -1482,12 +1486,7 @@ void TestRoom::unloadWhenHostNeverCloses()
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.view.lastStatus(), QStringLiteral("Disconnected."));
     QVERIFY(r.room->quitting());
-    int asked = 0;
-    QVERIFY(r.room->Unload([&] {
-        ++asked;
-        return false;
-    }));
-    QCOMPARE(asked, 0);
+    QVERIFY(r.room->Unload()); // no question
     QCOMPARE(GetPreferences(r.preferencesPath()).lFirstLocalPort, 4321);
 }
 
@@ -1495,7 +1494,8 @@ void TestRoom::unloadWhileAttemptPending()
 {
     ScriptedRoom r;
     r.connect();
-    QVERIFY(r.room->Unload([] { return true; }));
+    QVERIFY(!r.room->Unload());
+    QVERIFY(r.room->exitConfirmed());
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QCOMPARE(r.room->exitState(), Room::Exit::NotAsked);
     QVERIFY(QFile::exists(r.preferencesPath()));

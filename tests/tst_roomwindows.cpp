@@ -430,17 +430,26 @@ void RoomWindowsTest::closingAJoinedWindowWaitsForTheHost()
     const QString prefs = ann.preferencesPath();
     QVERIFY(QFile::remove(prefs));
     HideWatcher watcher(&ann.w(), host);
-    ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
+    // The window as the Yes leaves it, before the host has had a turn.
+    bool visibleAfterYes = false;
+    QString statusAfterYes;
+    bool writtenAfterYes = true;
+    ModalResponder yes([&](QWidget* modal) {
+        ModalResponder::clickButton(QMessageBox::Yes)(modal);
+        visibleAfterYes = ann.w().isVisible();
+        statusAfterYes = ann.lastStatus();
+        writtenAfterYes = QFile::exists(prefs);
+    });
 
     QVERIFY(!ann.w().close());
-    QCOMPARE(yes.seen.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(yes.seen.size(), 1, kWait);
     QCOMPARE(yes.seen[0].title, QStringLiteral("Tolvane"));
     QCOMPARE(yes.seen[0].text, QStringLiteral("Are you sure you want to exit?"));
     QCOMPARE(yes.seen[0].icon, QMessageBox::Question);
     QCOMPARE(yes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    QVERIFY(ann.w().isVisible());
-    QCOMPARE(ann.lastStatus(), QStringLiteral("Disconnecting..."));
-    QVERIFY(!QFile::exists(prefs));
+    QVERIFY(visibleAfterYes);
+    QCOMPARE(statusAfterYes, QStringLiteral("Disconnecting..."));
+    QVERIFY(!writtenAfterYes);
 
     // The host answers by closing the connection; only then does the window
     // close, without asking again, and write its preferences.
@@ -466,7 +475,7 @@ void RoomWindowsTest::closingAnIdleWindowFollowsTheAnswer()
     {
         ModalResponder no(ModalResponder::clickButton(QMessageBox::No));
         QVERIFY(!idle.w().close());
-        QCOMPARE(no.seen.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(no.seen.size(), 1, kWait);
         QCOMPARE(no.seen[0].text, QStringLiteral("Are you sure you want to exit?"));
         QVERIFY(idle.w().isVisible());
         QVERIFY(!QFile::exists(prefs));
@@ -474,9 +483,9 @@ void RoomWindowsTest::closingAnIdleWindowFollowsTheAnswer()
     }
     {
         ModalResponder yes(ModalResponder::clickButton(QMessageBox::Yes));
-        QVERIFY(idle.w().close());
-        QCOMPARE(yes.seen.size(), 1);
-        QVERIFY(!idle.w().isVisible());
+        QVERIFY(!idle.w().close());
+        QTRY_COMPARE_WITH_TIMEOUT(yes.seen.size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!idle.w().isVisible(), kWait);
         QVERIFY(QFile::exists(prefs));
         QCOMPARE(tolvane::GetPreferences(prefs).lFirstLocalPort, kIdleClosePlan.firstLocalPort);
     }
@@ -498,7 +507,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     const QString hostStatus = host.status();
     const QList<qint16> hostSlots = slotStates(host);
     host.clickHost();
-    QCOMPARE(ok.seen.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 1, kWait);
     QCOMPARE(ok.seen[0].className, QStringLiteral("QMessageBox"));
     QCOMPARE(ok.seen[0].title, QStringLiteral("Tolvane"));
     QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::busyNotice());
@@ -515,7 +524,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     // Port Settings while joined: the notice, and no dialog.
     const QString annStatus = ann.status();
     QTest::mouseClick(ann.w().cmdPorts, Qt::LeftButton);
-    QCOMPARE(ok.seen.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 2, kWait);
     QCOMPARE(ok.seen[1].className, QStringLiteral("QMessageBox"));
     QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::busyNotice());
     QCOMPARE(ann.status(), annStatus);
@@ -547,7 +556,7 @@ void RoomWindowsTest::portSettingsRaiseTheRoomSize()
         dialog->cmdOK->click();
     });
     QTest::mouseClick(host.w().cmdPorts, Qt::LeftButton);
-    QCOMPARE(ports.seen.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ports.seen.size(), 1, kWait);
     QCOMPARE(ports.seen[0].className, QStringLiteral("frmPorts"));
     QCOMPARE(shown, QStringList({"32600", "32700", "8"}));
 

@@ -310,7 +310,7 @@ void SaveFilesTest::failedSaveLeavesTheOldFile()
         save->trigger();
     }
 
-    QCOMPARE(ok.seen.size(), 1);
+    QTRY_COMPARE(ok.seen.size(), 1);
     QCOMPARE(ok.seen[0].title, QStringLiteral("Tolvane"));
     QCOMPARE(ok.seen[0].icon, QMessageBox::Warning);
     QVERIFY2(ok.seen[0].text.startsWith(QStringLiteral("Could not save %1:\n").arg(path)),

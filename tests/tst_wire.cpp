@@ -545,20 +545,15 @@ void TestWire::quitHandshake()
     member.connect();
     QTRY_COMPARE_WITH_TIMEOUT(host.room->roster().row(0), QStringLiteral("Ann"), kWait);
 
-    int asked = 0;
-    const auto yes = [&asked] {
-        ++asked;
-        return true;
-    };
-    QVERIFY(!member.room->Unload(yes));
+    QVERIFY(!member.room->Unload());
+    QVERIFY(!member.room->exitConfirmed());
     QCOMPARE(member.view.lastStatus(), QStringLiteral("Disconnecting..."));
     // The host answers by closing the slot; the member then asks its window to close.
     QTRY_COMPARE_WITH_TIMEOUT(member.view.closeRequests, 1, kWait);
     QVERIFY(member.room->quitting());
     QCOMPARE(member.view.lastStatus(), QStringLiteral("Disconnected."));
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));
-    QVERIFY(member.room->Unload(yes));
-    QCOMPARE(asked, 1);
+    QVERIFY(member.room->Unload()); // no second question
 }
 
 void TestWire::connectionsWatchTheirLink()

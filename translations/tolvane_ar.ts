@@ -522,6 +522,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>كلمة مرور الغرفة غير صحيحة.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>هذه الغرفة مفتوحة: امسح «كلمة مرور الغرفة» لتنضم إليها.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>أغلق المضيف الاتصال أثناء المصافحة.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>لم تُكمل الغرفة المصافحة خلال %1 ث.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -579,24 +598,8 @@
         <translation>المنفذ خارج النطاق من 0 إلى 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>كلمة مرور الغرفة غير صحيحة.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>هذه الغرفة مفتوحة: امسح «كلمة مرور الغرفة» لتنضم إليها.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>أغلق المضيف الاتصال أثناء المصافحة.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>لم يُحدَّد عنوان المضيف.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>لم تُكمل الغرفة المصافحة خلال %1 ث.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Das Raumpasswort stimmt nicht.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Dieser Raum ist offen: Leeren Sie das Feld „Raumpasswort“, um ihm beizutreten.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>Der Host hat die Verbindung während des Verbindungsaufbaus geschlossen.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>Der Raum hat den Verbindungsaufbau nicht innerhalb von %1 s abgeschlossen.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>Der Port liegt nicht zwischen 0 und 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Das Raumpasswort stimmt nicht.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Dieser Raum ist offen: Leeren Sie das Feld „Raumpasswort“, um ihm beizutreten.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>Der Host hat die Verbindung während des Verbindungsaufbaus geschlossen.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Es wurde keine Host-Adresse angegeben.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Der Raum hat den Verbindungsaufbau nicht innerhalb von %1 s abgeschlossen.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

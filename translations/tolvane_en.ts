@@ -508,6 +508,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -565,23 +584,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

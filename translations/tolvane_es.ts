@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>La contraseña de la sala no coincide.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Esta sala está abierta: deja vacío el campo «Contraseña de la sala» para unirte.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>El anfitrión cerró la conexión durante la negociación.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>La sala no terminó la negociación en %1 s.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>El puerto no está entre 0 y 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>La contraseña de la sala no coincide.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Esta sala está abierta: deja vacío el campo «Contraseña de la sala» para unirte.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>El anfitrión cerró la conexión durante la negociación.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>No se ha indicado la dirección del anfitrión.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>La sala no terminó la negociación en %1 s.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Le mot de passe du salon est incorrect.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Ce salon est ouvert&#xa0;: videz le champ «&#xa0;Mot de passe du salon&#xa0;» pour le rejoindre.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>L&apos;hôte a fermé la connexion pendant la négociation.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>Le salon n&apos;a pas terminé la négociation en %1&#xa0;s.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>Le port n&apos;est pas compris entre 0 et 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Le mot de passe du salon est incorrect.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Ce salon est ouvert&#xa0;: videz le champ «&#xa0;Mot de passe du salon&#xa0;» pour le rejoindre.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>L&apos;hôte a fermé la connexion pendant la négociation.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Aucune adresse d&apos;hôte n&apos;a été indiquée.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Le salon n&apos;a pas terminé la négociation en %1&#xa0;s.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

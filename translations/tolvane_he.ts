@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>סיסמת החדר שגויה.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>החדר הזה פתוח: כדי להצטרף אליו יש לרוקן את &quot;סיסמת החדר&quot;.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>המארח סגר את החיבור במהלך לחיצת היד.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>החדר לא השלים את לחיצת היד בתוך %1 שניות.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>הפורט מחוץ לטווח 0 עד 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>סיסמת החדר שגויה.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>החדר הזה פתוח: כדי להצטרף אליו יש לרוקן את &quot;סיסמת החדר&quot;.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>המארח סגר את החיבור במהלך לחיצת היד.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>לא צוינה כתובת מארח.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>החדר לא השלים את לחיצת היד בתוך %1 שניות.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

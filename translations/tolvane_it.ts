@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>La password della stanza non corrisponde.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Questa stanza è aperta: svuota il campo «Password della stanza» per entrare.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>L&apos;host ha chiuso la connessione durante l&apos;handshake.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>La stanza non ha completato l&apos;handshake entro %1 s.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>La porta non è compresa tra 0 e 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>La password della stanza non corrisponde.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Questa stanza è aperta: svuota il campo «Password della stanza» per entrare.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>L&apos;host ha chiuso la connessione durante l&apos;handshake.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Non è stato indicato l&apos;indirizzo dell&apos;host.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>La stanza non ha completato l&apos;handshake entro %1 s.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

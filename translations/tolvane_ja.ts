@@ -507,6 +507,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>ルームのパスワードが一致しません。</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>このルームはパスワードなしで参加できます。参加するには「ルームのパスワード」を空にしてください。</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>ハンドシェイク中にホストが接続を閉じました。</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>ルームが %1 秒以内にハンドシェイクを完了しませんでした。</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -564,24 +583,8 @@
         <translation>ポート番号が 0～65535 の範囲外です。</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>ルームのパスワードが一致しません。</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>このルームはパスワードなしで参加できます。参加するには「ルームのパスワード」を空にしてください。</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>ハンドシェイク中にホストが接続を閉じました。</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>ホストのアドレスが指定されていません。</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>ルームが %1 秒以内にハンドシェイクを完了しませんでした。</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Het ruimtewachtwoord klopt niet.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Deze ruimte is open: maak Ruimtewachtwoord leeg om deel te nemen.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>De host heeft de verbinding tijdens de handshake gesloten.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>De ruimte heeft de handshake niet binnen %1 s voltooid.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>De poort ligt niet tussen 0 en 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Het ruimtewachtwoord klopt niet.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Deze ruimte is open: maak Ruimtewachtwoord leeg om deel te nemen.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>De host heeft de verbinding tijdens de handshake gesloten.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Er is geen hostadres opgegeven.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>De ruimte heeft de handshake niet binnen %1 s voltooid.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -513,6 +513,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Hasło pokoju się nie zgadza.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Ten pokój jest otwarty: wyczyść pole Hasło pokoju, aby do niego dołączyć.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>Host zamknął połączenie podczas uzgadniania.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>Pokój nie zakończył uzgadniania połączenia w ciągu %1 s.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -570,24 +589,8 @@
         <translation>Numer portu jest spoza zakresu od 0 do 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Hasło pokoju się nie zgadza.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Ten pokój jest otwarty: wyczyść pole Hasło pokoju, aby do niego dołączyć.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>Host zamknął połączenie podczas uzgadniania.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Nie podano adresu hosta.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Pokój nie zakończył uzgadniania połączenia w ciągu %1 s.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

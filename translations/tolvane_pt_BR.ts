@@ -510,6 +510,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>A senha da sala não confere.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Esta sala está aberta: deixe o campo “Senha da sala” vazio para entrar.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>O anfitrião fechou a conexão durante a negociação.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>A sala não concluiu a negociação em %1 s.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -567,24 +586,8 @@
         <translation>A porta está fora do intervalo de 0 a 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>A senha da sala não confere.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Esta sala está aberta: deixe o campo “Senha da sala” vazio para entrar.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>O anfitrião fechou a conexão durante a negociação.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Nenhum endereço de anfitrião foi informado.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>A sala não concluiu a negociação em %1 s.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

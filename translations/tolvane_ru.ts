@@ -513,6 +513,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Пароль комнаты не совпадает.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Эта комната открыта: очистите поле «Пароль комнаты», чтобы войти в неё.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>Хост закрыл соединение во время рукопожатия.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>Комната не завершила рукопожатие за %1 с.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -570,24 +589,8 @@
         <translation>Номер порта вне диапазона от 0 до 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Пароль комнаты не совпадает.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Эта комната открыта: очистите поле «Пароль комнаты», чтобы войти в неё.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>Хост закрыл соединение во время рукопожатия.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Не указан адрес хоста.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Комната не завершила рукопожатие за %1 с.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -507,6 +507,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Oda parolası eşleşmiyor.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Bu oda açık: katılmak için Oda Parolası alanını boşaltın.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>Sunucu, el sıkışma sırasında bağlantıyı kapattı.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>Oda, el sıkışmayı %1 sn içinde tamamlamadı.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -564,24 +583,8 @@
         <translation>Port, 0 ile 65535 aralığının dışında.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Oda parolası eşleşmiyor.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Bu oda açık: katılmak için Oda Parolası alanını boşaltın.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>Sunucu, el sıkışma sırasında bağlantıyı kapattı.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Sunucu adresi girilmedi.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Oda, el sıkışmayı %1 sn içinde tamamlamadı.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -513,6 +513,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>Пароль кімнати не збігається.</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>Ця кімната відкрита: очистьте поле «Пароль кімнати», щоб увійти до неї.</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>Хост закрив з’єднання під час рукостискання.</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>Кімната не завершила рукостискання за %1 с.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -570,24 +589,8 @@
         <translation>Номер порту поза діапазоном від 0 до 65535.</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>Пароль кімнати не збігається.</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>Ця кімната відкрита: очистьте поле «Пароль кімнати», щоб увійти до неї.</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>Хост закрив з’єднання під час рукостискання.</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>Не вказано адресу хоста.</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>Кімната не завершила рукостискання за %1 с.</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>

@@ -507,6 +507,25 @@
     </message>
 </context>
 <context>
+    <name>tolvane::PrivateLink</name>
+    <message>
+        <source>The room password does not match.</source>
+        <translation>房间密码不匹配。</translation>
+    </message>
+    <message>
+        <source>This room is open: clear Room Password to join it.</source>
+        <translation>此房间无需密码：请清空“房间密码”后再加入。</translation>
+    </message>
+    <message>
+        <source>The host closed the connection during the handshake.</source>
+        <translation>房主在握手过程中关闭了连接。</translation>
+    </message>
+    <message>
+        <source>The room did not finish the handshake within %1 s.</source>
+        <translation>房间未在 %1 秒内完成握手。</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
@@ -564,24 +583,8 @@
         <translation>端口不在 0 到 65535 的范围内。</translation>
     </message>
     <message>
-        <source>The room password does not match.</source>
-        <translation>房间密码不匹配。</translation>
-    </message>
-    <message>
-        <source>This room is open: clear Room Password to join it.</source>
-        <translation>此房间无需密码：请清空“房间密码”后再加入。</translation>
-    </message>
-    <message>
-        <source>The host closed the connection during the handshake.</source>
-        <translation>房主在握手过程中关闭了连接。</translation>
-    </message>
-    <message>
         <source>No host address was given.</source>
         <translation>未指定要连接的地址。</translation>
-    </message>
-    <message>
-        <source>The room did not finish the handshake within %1 s.</source>
-        <translation>房间未在 %1 秒内完成握手。</translation>
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
