@@ -287,7 +287,7 @@
     </message>
     <message>
         <source>Type the password to enable OK.</source>
-        <translation>Geben Sie das Passwort ein, um OK zu aktivieren.</translation>
+        <translation>Passwort eingeben, um OK zu aktivieren.</translation>
     </message>
 </context>
 <context>

@@ -287,7 +287,7 @@
     </message>
     <message>
         <source>Type the password to enable OK.</source>
-        <translation>Saisissez le mot de passe pour activer OK.</translation>
+        <translation>Saisissez le mot de passe, puis OK.</translation>
     </message>
 </context>
 <context>
