@@ -268,7 +268,8 @@ QImage picture(QWidget& control)
 
 // The box of device pixels a text inks when drawn with nothing to cut it,
 // laid out as a control lays it out (on one line, or wrapped at width).
-QRect freeInk(const QString& text, const QFont& font, int flags, int width, qreal ratio)
+QRect freeInk(const QString& text, const QFont& font, int flags, int width, qreal ratio,
+             Qt::LayoutDirection direction)
 {
     const QFontMetrics metrics(font);
     const QRect needed = metrics.boundingRect(QRect(0, 0, width, 100000), flags, text);
@@ -281,6 +282,7 @@ QRect freeInk(const QString& text, const QFont& font, int flags, int width, qrea
     {
         QPainter painter(&inked);
         painter.setFont(font);
+        painter.setLayoutDirection(direction);
         painter.setPen(Qt::black);
         painter.drawText(QRect(margin, margin, width, needed.height()), flags, text);
     }
@@ -310,7 +312,7 @@ QString cutInk(Control& control)
         }
     }
     const QRect shown = differing(with, without);
-    const QRect whole = freeInk(text, control.font(), flags, width, ratio);
+    const QRect whole = freeInk(text, control.font(), flags, width, ratio, control.layoutDirection());
     // A glyph may start at another fraction of a pixel across, which moves
     // its edges' ink by a column; rows are whole pixels apart.
     if (shown.width() < whole.width() - 1 || shown.height() < whole.height()) {
@@ -347,6 +349,7 @@ const QHash<QString, QStringList> kSameWords = {
      {QStringLiteral("OK"), QStringLiteral("Status:"), QStringLiteral("Status"),
       QStringLiteral("Host:"), QStringLiteral("Host"), QStringLiteral("Magenta")}},
     {QStringLiteral("tr"), {QStringLiteral("OK")}},
+    {QStringLiteral("uk"), {QStringLiteral("OK")}}, // as Qt's own dialogs have it
     {QStringLiteral("ja"), {QStringLiteral("OK")}},
 };
 
