@@ -7,10 +7,13 @@
 #include "app/frmMain.h"
 #include "app/frmPassword.h"
 #include "features/Fonts.h"
+#include "features/PeerText.h"
+#include "features/TextPane.h"
 #include "settings/frmPorts.h"
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QScreen>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -366,6 +369,8 @@ private slots:
     void noEnglishLeft();
     void glyphsWhole_data() { captionsFit_data(); }
     void glyphsWhole();
+    void paneLinesWhole_data() { captionsFit_data(); }
+    void paneLinesWhole();
 };
 
 void CaptionsTest::initTestCase()
@@ -483,6 +488,45 @@ void CaptionsTest::glyphsWhole()
     for (const QString& fault : faults)
         qWarning("cut: %s", qPrintable(fault));
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 captions cut").arg(faults.size())));
+}
+
+// Lines that arrive in a pane show every glyph whole as soon as they are
+// painted, not only when a scroll repaints them: what the screen got, line
+// by line, is what a full repaint draws. Accented capitals, the language's
+// own script, a free roster row's text and emoji.
+void CaptionsTest::paneLinesWhole()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList lines = {
+        QStringLiteral("Ana: \u00c9tat \u00catre \u00c0 \u00c7a \u00c4\u00d6\u00dc \u00d1"),
+        QStringLiteral("Bo: gjpqy \u0130lk \u00c7\u011e\u015e \u00c5"),
+        QStringLiteral("Cy: ") + w.Label3->text() + QLatin1Char(' ') + w.Label7->text(),
+        QStringLiteral("Di: ") + RosterNames::openRowText(),
+        QStringLiteral("Ed: \U0001F389 \U0001F44D \u2764\uFE0F"),
+    };
+    // The transcript, which holds them all in view: a pane that scrolls keeps
+    // the foot of a line gone out of view, which a full repaint leaves out.
+    for (TextPane* pane : {w.txtDialog}) {
+        for (const QString& line : lines) {
+            pane->appendTranscriptLine(tolvane::ShownText::chatLine(line));
+            QCoreApplication::processEvents();
+        }
+        QWidget* view = pane->viewport();
+        const QRect place(view->mapTo(&w, QPoint(0, 0)), view->size());
+        const QImage painted = w.screen()
+                                   ->grabWindow(w.winId(), place.x(), place.y(), place.width(), place.height())
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+        const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(painted.size(), whole.size());
+        const QRect differs = differing(painted, whole);
+        QVERIFY2(differs.isNull(), qPrintable(pane->objectName() + QStringLiteral(": rows %1 to %2 differ from a full repaint")
+                                                  .arg(differs.top()).arg(differs.bottom())));
+    }
 }
 
 QTEST_MAIN(CaptionsTest)

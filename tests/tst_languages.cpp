@@ -137,6 +137,7 @@ private slots:
     void mirroredUnderRtl();
     void boardMenuFollowsTheWindow_data();
     void boardMenuFollowsTheWindow();
+    void freeRowsInTheUsersLanguage();
     void panesStartOnTheLeadingSide_data();
     void panesStartOnTheLeadingSide();
 };
@@ -269,6 +270,29 @@ void LanguagesTest::mirroredUnderRtl()
     // The board moves with the window but is not mirrored itself.
     QCOMPARE(w.picDraw->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(w.picDraw->geometry(), QRect(700 - 448 - 241, 56, 241, 193));
+}
+
+// A row the host marks as free shows, and reads, in the user's language; the
+// roster, and so the wire, keep "[Open]", and a member's name shows as it is.
+void LanguagesTest::freeRowsInTheUsersLanguage()
+{
+    QCOMPARE(tolvane::languages::install(QLocale(QStringLiteral("de"))), QStringLiteral("de"));
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    tolvane::Roster& roster = room->room().roster;
+    roster.build(3);
+    roster.setRow(1, QStringLiteral("Bea"));
+    QVERIFY(roster.isOpen(0) && !roster.isOpen(1) && roster.isOpen(2) && !roster.isOpen(3));
+    QCOMPARE(roster.row(0), QStringLiteral("[Open]"));
+    const QAbstractItemModel& shown = *w.lstConnections->model();
+    for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole)}) {
+        QCOMPARE(shown.index(0, 0).data(role).toString(), QStringLiteral("[Frei]"));
+        QCOMPARE(shown.index(1, 0).data(role).toString(), QStringLiteral("Bea"));
+        QCOMPARE(shown.index(2, 0).data(role).toString(), QStringLiteral("[Frei]"));
+    }
+    roster.setRow(0, QStringLiteral("Cy"));
+    QCOMPARE(shown.index(0, 0).data().toString(), QStringLiteral("Cy"));
 }
 
 void LanguagesTest::panesStartOnTheLeadingSide_data()
