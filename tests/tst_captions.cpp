@@ -14,6 +14,8 @@
 #include <QAbstractButton>
 #include <QPainter>
 #include <QScreen>
+#include <QStringListModel>
+#include <QListView>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -371,6 +373,8 @@ private slots:
     void glyphsWhole();
     void paneLinesWhole_data() { captionsFit_data(); }
     void paneLinesWhole();
+    void rosterRowsWhole_data() { captionsFit_data(); }
+    void rosterRowsWhole();
 };
 
 void CaptionsTest::initTestCase()
@@ -527,6 +531,41 @@ void CaptionsTest::paneLinesWhole()
         QVERIFY2(differs.isNull(), qPrintable(pane->objectName() + QStringLiteral(": rows %1 to %2 differ from a full repaint")
                                                   .arg(differs.top()).arg(differs.bottom())));
     }
+}
+
+// Each row of the Members list shows its whole ink inside its band: a free
+// row in the language, an accented name, and the language's own script.
+void CaptionsTest::rosterRowsWhole()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    frmMain w;
+    const QStringList rows = {RosterNames::openRowText(),
+                              QStringLiteral("\u00c9tat \u0130lk gjpq|()"), w.Label5->text()};
+    QStringListModel model(rows);
+    w.lstConnections->setModel(&model);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* view = w.lstConnections->viewport();
+    const QImage with = picture(*view);
+    model.setStringList(QStringList(rows.size(), QString()));
+    const QImage without = picture(*view);
+    const qreal ratio = with.devicePixelRatio();
+    QStringList faults;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QRect band = w.lstConnections->visualRect(model.index(i));
+        const QRect pixels(band.topLeft() * ratio, band.size() * ratio);
+        const QRect shown = differing(with.copy(pixels), without.copy(pixels));
+        const QRect whole = freeInk(rows[i], w.lstConnections->font(), Qt::AlignLeft, 100000,
+                                    ratio, w.lstConnections->layoutDirection());
+        if (shown.width() < whole.width() - 1 || shown.height() < whole.height())
+            faults << QStringLiteral("row %1 \"%2\" shows %3 x %4 px of the ink's %5 x %6")
+                          .arg(i).arg(rows[i]).arg(shown.width()).arg(shown.height())
+                          .arg(whole.width()).arg(whole.height());
+    }
+    for (const QString& fault : faults)
+        qWarning("cut: %s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 rows cut").arg(faults.size())));
 }
 
 QTEST_MAIN(CaptionsTest)
