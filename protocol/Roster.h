@@ -20,6 +20,8 @@ public:
     int count() const { return m_model.rowCount(); }
     bool hasRow(int i) const { return i >= 0 && i < count(); }
     QString row(int i) const;
+    // Whether row i is one the host marks as free (no member in it).
+    bool isOpen(int row) const { return hasRow(row) && this->row(row) == kOpen; }
     void setRow(int i, const QString& text);
     // n rows of "[Open]" (none when n is 0 or less).
     void build(int n);
