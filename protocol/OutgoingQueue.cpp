@@ -41,7 +41,12 @@ OutgoingQueue::~OutgoingQueue() = default;
 
 void OutgoingQueue::append(const QString& text, const QString& target)
 {
-    add(text, target, false, m_nextOrder++);
+    add(lineFor(text), target, false, m_nextOrder++);
+}
+
+void OutgoingQueue::appendUtf8(const QByteArray& line, const QString& target)
+{
+    add(std::make_shared<const Line>(line, m_heldBytes), target, false, m_nextOrder++);
 }
 
 void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
@@ -50,7 +55,7 @@ void OutgoingQueue::insertAtFront(const QString& text, const QString& target)
         append(text, target);
         return;
     }
-    add(text, target, true, --m_frontOrder);
+    add(lineFor(text), target, true, --m_frontOrder);
 }
 
 std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString& text)
@@ -80,10 +85,10 @@ std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString&
     return line;
 }
 
-void OutgoingQueue::add(const QString& text, const QString& target, bool atFront, qint64 order)
+void OutgoingQueue::add(std::shared_ptr<const Line> line, const QString& target, bool atFront, qint64 order)
 {
     ++m_size;
-    Entry entry{lineFor(text), order, m_charging};
+    Entry entry{std::move(line), order, m_charging};
     const std::optional<int> key = targetKey(target);
     if (!key) {
         entry.account = 0;

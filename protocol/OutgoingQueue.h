@@ -66,6 +66,9 @@ public:
     static QString slotTarget(int i) { return QStringLiteral("sckConnection(%1)").arg(i); }
 
     void append(const QString& text, const QString& target);
+    // The same for a line already in UTF-8, held as it is without a
+    // conversion; each call holds a line of its own.
+    void appendUtf8(const QByteArray& line, const QString& target);
     // Ahead of every waiting line (appended when the queue is empty).
     void insertAtFront(const QString& text, const QString& target);
     void clear();
@@ -176,7 +179,7 @@ private:
     };
 
     void onTick(int ticks);
-    void add(const QString& text, const QString& target, bool atFront, qint64 order);
+    void add(std::shared_ptr<const Line> line, const QString& target, bool atFront, qint64 order);
     void release(Entry& entry);
     void markSlow(int key);
     void giveUp(int key);
