@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace tolvane {
 
@@ -78,7 +79,15 @@ void FoundRoomsList::showRooms()
     }
     if (!m_offering || !m_box.hasFocus() || !m_canAsk())
         return;
-    m_completer->complete();
+    // As wide as its widest row, so a private room's marker leaves its name in
+    // view: wider than the box if need be (from the box's leading edge), but
+    // no wider than the window; a longer name loses its end.
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (m_model.rowCount() > m_completer->maxVisibleItems())
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    width = qBound(m_box.width(), width, qMax(m_box.width(), m_box.window()->width()));
+    m_completer->complete(QStyle::visualRect(m_box.layoutDirection(), m_box.rect(),
+                                             QRect(0, 0, width, m_box.height())));
     // The row the user had moved to stays chosen as new rooms come in; at
     // first no row is, so Down picks the first.
     QModelIndex keep;

@@ -14,7 +14,8 @@ namespace tolvane {
 
 // The pop-up list of found rooms under the address box. A click into the box,
 // or Down in it, asks while canAsk() holds; the rooms show as their answers
-// come, "address — name" (a name too long for the list is cut at its end), and
+// come, "address — name", the list as wide as its rows (a name too long for
+// the window is cut at its end), and
 // choosing one (mouse, or Down and Return) puts its address into the box and
 // nothing more. Typing in the box puts the list away.
 class FoundRoomsList : public QObject {

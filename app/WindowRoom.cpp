@@ -58,6 +58,7 @@ WindowRoom::WindowRoom(frmMain& window, QString preferencesPath, Connections::Fa
     m_room->createSlots();
     auto* rows = new RosterNames(this);
     rows->setSourceModel(m_room->roster().model());
+    rows->setOpenRows([this](int row) { return m_room->roster().isOpen(row); });
     m_window.lstConnections->setModel(rows);
     m_notifier = new ChatNotifier(this);
     m_notifier->alert = [this] { QApplication::alert(&m_window); };

@@ -32,11 +32,16 @@ QFont tahoma(qreal points, bool bold = false)
 }
 
 // A screen reader takes the main window for what it is, an application's
-// window (a frame), not a filler inside one.
+// window (a frame), not a filler inside one; and the board for a picture
+// (a graphic with its name), which readers show rather than skip.
 QAccessibleInterface* frameRole(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("frmMain") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("frmMain"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("DrawingBoard"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     return nullptr;
 }
 

@@ -23,11 +23,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # that has no X.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, qt6-qpa-plugins, qt6-wayland")
-# The window's typefaces, without which it falls back to others (the CJK one
-# draws the Japanese and Chinese captions); and Qt's own texts in the user's
-# language, without which they stay English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-wine, fonts-urw-base35, fonts-wqy-microhei, qt6-translations-l10n")
+# The window's typefaces (scripts/font-packages.txt), without which it falls
+# back to others or shows boxes (Hebrew, Japanese, Chinese, emoji); and Qt's
+# own texts in the user's language, without which they stay English.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../scripts/font-packages.txt TOLVANE_FONT_LINES REGEX "^[a-z]")
+set(TOLVANE_RECOMMENDS)
+foreach(line IN LISTS TOLVANE_FONT_LINES)
+  string(REGEX MATCH "^[^ #]+" package "${line}")
+  list(APPEND TOLVANE_RECOMMENDS ${package})
+endforeach()
+list(APPEND TOLVANE_RECOMMENDS qt6-translations-l10n)
+list(JOIN TOLVANE_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/../desktop/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -10,7 +10,8 @@
 // announcements; what it does carry, and what screen readers speak whatever
 // has the focus, is a notification being shown. So this invisible control
 // has the notification role, and on new lines takes them as its name and is
-// shown again. Lines that come close together go in one notification, and a
+// shown again. A notification is one line without control characters, and
+// lines that come close together go in one notification, and a
 // notification holds at most kMostChars, so a flood costs a reader a few
 // events a second, not one per line.
 class Announcer : public QWidget {
@@ -21,7 +22,7 @@ public:
 
     explicit Announcer(QWidget* parent = nullptr);
 
-    void announce(const QString& line);
+    void announce(const QString& text);
 
     // The text of the last notification.
     QString lastNotice() const { return accessibleName(); }

@@ -3,8 +3,10 @@
 #include <QFont>
 
 // Makes the window fonts available: registers the Tahoma files that Wine ships
-// outside the folders fontconfig scans, and maps "Palatino Linotype" to its
-// metric twin P052. Call before building a window; calling again does nothing.
+// outside the folders fontconfig scans (with the line Tahoma's glyphs need),
+// maps "Palatino Linotype" to its metric twin P052, and puts the colour emoji
+// face first for what neither has. Call before building a window; calling
+// again does nothing.
 void registerFonts();
 
 // A font of the given family and weight, its size in points at 96 dpi.

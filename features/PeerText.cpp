@@ -28,8 +28,17 @@ QString visiblePart(const QString& text, const QFontMetrics& metrics, int width)
     return text;
 }
 
+QString RosterNames::openRowText()
+{
+    //: A row of the member list with no member in it (a free place in the room).
+    return tr("[Open]");
+}
+
 QVariant RosterNames::data(const QModelIndex& index, int role) const
 {
+    if ((role == Qt::DisplayRole || role == Qt::AccessibleTextRole) && m_isOpen
+        && m_isOpen(index.row()))
+        return openRowText();
     if (role != Qt::AccessibleTextRole)
         return QIdentityProxyModel::data(index, role);
     const QString name = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();

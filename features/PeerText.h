@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QFontMetrics;
 
 // Names from peers in one-line controls (the host label, the roster rows). Qt
@@ -20,12 +22,22 @@ QString readableName(const QString& name);
 
 // The roster as the list shows it: the rows as they came, and for a screen
 // reader each name on one line, as it is drawn, and no longer than a row can
-// show of it.
+// show of it. A row the host marks as free is shown, and read, in the user's
+// language; the roster itself, and the wire, keep "[Open]".
 class RosterNames : public QIdentityProxyModel {
     Q_OBJECT
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override;
+
+    // Which rows are free; none when not set. Only this decides, never a
+    // row's text: a member may be called anything.
+    void setOpenRows(std::function<bool(int row)> isOpen) { m_isOpen = std::move(isOpen); }
+    // What a free row shows.
+    static QString openRowText();
+
+private:
+    std::function<bool(int row)> m_isOpen;
 };
 
 // Roster rows: each shows its name literally (as every item view does) and

@@ -431,6 +431,25 @@ TextPane::TextPane(QWidget* parent)
     setTabChangesFocus(true);
     setUndoRedoEnabled(false);
     setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
+    alignForDirection();
+}
+
+void TextPane::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignForDirection();
+}
+
+void TextPane::alignForDirection()
+{
+    // The plain text layout aligns every line to the left unless told which
+    // side in absolute terms: so the window's leading side is named here.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
+                                                             : Qt::AlignLeft | Qt::AlignAbsolute);
+    document()->setDefaultTextOption(option);
 }
 
 void TextPane::appendTranscriptLine(const ShownText& line, Told told)

@@ -16,7 +16,10 @@ class Announcer;
 // the 100,000th line as on the first.
 //
 // Texts from people (names, chat texts) are shown as bidirectional isolates;
-// text() and a copy give the lines without them.
+// text() and a copy give the lines without them. Each line takes its own
+// direction from its text; in a right-to-left window every line starts at
+// the right, a wrapped one carries on there, and a left-to-right line keeps
+// its order.
 //
 // The pane lays out only the blocks it shows, but always a whole block at a
 // time, and a run of text without a breaking space costs the text layout time
@@ -55,11 +58,13 @@ public:
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void changeEvent(QEvent* event) override;
     // Qt's menu (Copy, Select All), then the actions the pane was given.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void appendRaw(const tolvane::ShownText& piece);
+    void alignForDirection();
     void replaceAll(const tolvane::ShownText& text);
     void caretToEnd();
     void announce(const QString& text);

@@ -148,19 +148,21 @@ void connectListeningSlot(Room& room)
 //   6       a line of the user's own for t (if connected), length byte * 16,
 //           at the end (o bit 6 clear) or at the front
 //   7       the non-reader watch runs, with every full socket stalled 10 s
-// A long line is a view of one shared buffer of x's rather than a string of
-// its own: making and filling 256 Ki characters for each under the sanitizers
-// was most of what an input cost. Without an id in front, each long line of an
-// input has a length of its own instead (kLongLine less the number of long
-// lines queued before it), and is known by it.
+// A long line is a view of one shared buffer of x's, already in UTF-8 as the
+// queue holds it, rather than a string of its own: making 256 Ki characters
+// for each line, and converting them to UTF-8 and back, under the sanitizers
+// was most of what an input cost. Without an id in front, the long line of
+// each op has a length of its own instead (kLongLine less the number of long
+// lines made before it), and is known by it and its target. What the queue
+// sends is looked at as the bytes it is, never made into text again.
 constexpr qint64 kLongLine = 256 * 1024;
 // Far above the longest short line (255 * 16 characters), far below any long one.
 constexpr qint64 kLongerThan = 64 * 1024;
 
-QString longLine(qint64 before)
+QByteArray longLine(qint64 before)
 {
-    static const QString filler(kLongLine, u'x');
-    return QString::fromRawData(filler.constData(), kLongLine - before);
+    static const QByteArray filler(kLongLine, 'x');
+    return QByteArray::fromRawData(filler.constData(), kLongLine - before);
 }
 
 class FuzzOutlet : public Outlet {
@@ -205,14 +207,25 @@ public:
     }
     void send(int target, const QByteArray& bytes)
     {
-        const QString text = QString::fromUtf8(bytes);
         if (!isConnected(target))
             fail("sent a line on a closed socket");
-        // A short line by the id it starts with, a long one by its length.
-        const auto it = text.size() > kLongerThan
-            ? std::find_if(waiting.begin(), waiting.end(),
-                           [&](const auto& e) { return e.second.chars == text.size() + 2; })
-            : waiting.find(QStringView(text).left(text.indexOf(u' ')).toLongLong());
+        // The lines are ASCII, so their bytes are their characters. A short
+        // line is known by the id it starts with, a long one by its length and
+        // target (any target, so that a line sent to the wrong one says so).
+        const qint64 size = bytes.size() + 2; // the line end the socket adds
+        auto it = waiting.end();
+        if (bytes.size() > kLongerThan) {
+            const auto sized = [&](bool sameTarget) {
+                return std::find_if(waiting.begin(), waiting.end(), [&](const auto& e) {
+                    return e.second.chars == size && (!sameTarget || e.second.target == target);
+                });
+            };
+            it = sized(true);
+            if (it == waiting.end())
+                it = sized(false);
+        } else {
+            it = waiting.find(bytes.left(bytes.indexOf(' ')).toLongLong());
+        }
         if (it == waiting.end())
             fail("sent a line that was not waiting");
         const Line line = it->second;
@@ -226,9 +239,9 @@ public:
             p.lastOrder = line.order;
         }
         if (!p.reading)
-            p.unsent += text.size() + 2; // the line end the socket adds
+            p.unsent += size;
         else
-            p.taken += text.size() + 2;
+            p.taken += size;
         ++sent;
     }
     qint64 stalledMs(int target) const
@@ -318,19 +331,21 @@ void fuzzQueue(Input& in, int targetTotal)
             fail("gave up a peer that keeps up");
         close(target);
     });
-    const auto queueLine = [&](int target, int source, qint64 length, bool atFront) {
+    // A short line of the given length, or the long one given (at the end).
+    const auto queueLine = [&](int target, int source, qint64 length, bool atFront, const QByteArray& utf8) {
         const qint64 id = nextId++;
         QString text;
-        if (length == kLongLine) {
-            text = longLine(longLines++);
-        } else {
+        if (utf8.isNull()) {
             text = QString::number(id) + u' ';
             text += QString(qMax<qint64>(0, length - text.size()), u'x');
         }
         const qint64 order = atFront ? -1 : nextOrder++;
         outlet.add(id, {target, outlet.peer(target).epoch, source,
-            source == FuzzOutlet::kNoSource ? 0 : outlet.peer(source).epoch, order, text.size() + 2});
-        if (atFront)
+            source == FuzzOutlet::kNoSource ? 0 : outlet.peer(source).epoch, order,
+            (utf8.isNull() ? text.size() : utf8.size()) + 2});
+        if (!utf8.isNull())
+            queue.appendUtf8(utf8, nameOf(target));
+        else if (atFront)
             queue.insertAtFront(text, nameOf(target));
         else
             queue.append(text, nameOf(target));
@@ -348,13 +363,14 @@ void fuzzQueue(Input& in, int targetTotal)
             const qint64 length = isLong ? kLongLine : qint64(in.byte()) * 16;
             if (paused.count(t) || !outlet.isConnected(t))
                 break;
+            const QByteArray longText = isLong ? longLine(longLines++) : QByteArray();
             queue.chargeTo(nameOf(t));
             for (int k = 1, n = 0; k <= targetTotal && n < (b % 8) + 1; ++k) {
                 const int target = (t + 1 + k) % targetTotal - 1;
                 // The room queues only for connections that are up.
                 if (!outlet.isConnected(target) || (b & 16 && target == t))
                     continue;
-                queueLine(target, t, length, false);
+                queueLine(target, t, length, false, longText);
                 longBudget -= isLong ? length : 0;
                 n += b & 16 ? 0 : 1;
             }
@@ -392,7 +408,7 @@ void fuzzQueue(Input& in, int targetTotal)
         case 6: {
             const qint64 length = qint64(in.byte()) * 16;
             if (outlet.isConnected(t))
-                queueLine(t, FuzzOutlet::kNoSource, length, op & 64);
+                queueLine(t, FuzzOutlet::kNoSource, length, op & 64, QByteArray());
             break;
         }
         case 7:

@@ -11,6 +11,8 @@
 # where the handshake fuzzer also writes its seeds (a ClientHello and the key
 # exchange of a real member, made at start-up); the seeds in fuzz/corpus are
 # read only. A crashing input is written to BUILD_DIR/artifacts/ and the run fails.
+# At the end, each fuzzer's inputs a second are printed (its output is kept in
+# BUILD_DIR/<target>.log), so a drop in speed shows at once.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
@@ -33,12 +35,16 @@ share() { # the seconds the named target gets
   else echo $((seconds - seconds * 2 / 3)); fi
 }
 
+summary=()
+status=0
 for target in "${targets[@]}"; do
+  log="$build/$target.log"
   case "$target" in
     dispatch)
       "$build/fuzz_dispatch" "$build/corpus" "$root/fuzz/corpus" \
         -max_total_time="$(share dispatch)" -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
-        -dict="$root/fuzz/tags.dict" -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" ;;
+        -dict="$root/fuzz/tags.dict" -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" \
+        2>&1 | tee "$log" || status=$? ;;
     handshake)
       # Each input is one loopback connection to a host in the process, on a
       # port from 43200 on. No leak check after each input: Qt and the TLS
@@ -48,7 +54,19 @@ for target in "${targets[@]}"; do
       # the run ends.
       "$build/fuzz_handshake" "$build/corpus-handshake" \
         -max_total_time="$(share handshake)" -max_len=4096 -timeout=20 -rss_limit_mb=2048 -detect_leaks=0 \
-        -print_final_stats=1 -artifact_prefix="$build/artifacts/handshake-" "$@" ;;
+        -print_final_stats=1 -artifact_prefix="$build/artifacts/handshake-" "$@" \
+        2>&1 | tee "$log" || status=$? ;;
     *) echo "unknown fuzz target: $target (dispatch or handshake)" >&2; exit 2 ;;
   esac
+  # libFuzzer's own figures: every input run, and runs over its whole time.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  if [ "$status" -ne 0 ]; then
+    summary+=("$target: FAILED (exit $status) after ${runs:-?} inputs; see $log and $build/artifacts/")
+    break
+  fi
+  summary+=("$target: ${runs:-?} inputs, ${rate:-?} a second")
 done
+echo
+printf 'fuzz/run.sh: %s\n' "${summary[@]}"
+exit "$status"

@@ -76,7 +76,7 @@ void Hosting::onSlotClosed(int i)
     // A member whose connection dropped (program killed, or its machine
     // silent until the link was given up) has left as surely as one that
     // said "[Disconnect]": the others must hear it.
-    if (r.isHostingTest() && !r.roster().isOpen(i)) {
+    if (r.isHostingTest() && r.roster().hasRow(i) && !r.roster().isOpen(i)) {
         r.memberLeft(i);
         return;
     }

@@ -17,7 +17,12 @@ OutgoingQueue::~OutgoingQueue() = default;
 
 void OutgoingQueue::append(const QString& text, PeerId target)
 {
-    add(text, target, false, m_nextOrder++);
+    add(lineFor(text), target, false, m_nextOrder++);
+}
+
+void OutgoingQueue::appendUtf8(const QByteArray& line, PeerId target)
+{
+    add(std::make_shared<const Line>(line, m_heldBytes), target, false, m_nextOrder++);
 }
 
 void OutgoingQueue::insertAtFront(const QString& text, PeerId target)
@@ -26,7 +31,7 @@ void OutgoingQueue::insertAtFront(const QString& text, PeerId target)
         append(text, target);
         return;
     }
-    add(text, target, true, --m_frontOrder);
+    add(lineFor(text), target, true, --m_frontOrder);
 }
 
 std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString& text)
@@ -56,10 +61,10 @@ std::shared_ptr<const OutgoingQueue::Line> OutgoingQueue::lineFor(const QString&
     return line;
 }
 
-void OutgoingQueue::add(const QString& text, PeerId key, bool atFront, qint64 order)
+void OutgoingQueue::add(std::shared_ptr<const Line> line, PeerId key, bool atFront, qint64 order)
 {
     ++m_size;
-    Entry entry{lineFor(text), order, m_charging};
+    Entry entry{std::move(line), order, m_charging};
     const qint64 bytes = entry.line->bytes.size() + 2;
     // An account that is gone (its source left, its lines sent) is not made
     // anew: the lines of a leaving are charged to nobody. Nor are the lines

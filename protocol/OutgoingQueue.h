@@ -64,6 +64,9 @@ public:
     ~OutgoingQueue() override;
 
     void append(const QString& text, PeerId target);
+    // The same for a line already in UTF-8, held as it is without a
+    // conversion; each call holds a line of its own.
+    void appendUtf8(const QByteArray& line, PeerId target);
     // Ahead of every waiting line (appended when the queue is empty).
     void insertAtFront(const QString& text, PeerId target);
     void clear();
@@ -173,7 +176,7 @@ private:
     };
 
     void onTick(int ticks);
-    void add(const QString& text, PeerId target, bool atFront, qint64 order);
+    void add(std::shared_ptr<const Line> line, PeerId target, bool atFront, qint64 order);
     void release(Entry& entry);
     void markSlow(PeerId key);
     void giveUp(PeerId key);

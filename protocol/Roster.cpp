@@ -46,7 +46,7 @@ void Roster::openRow(int i)
 
 bool Roster::isOpen(int row) const
 {
-    return !(row >= 0 && row < m_seated.size() && hasRow(row) && m_seated[row]);
+    return hasRow(row) && !(row < m_seated.size() && m_seated[row]);
 }
 
 void Roster::setRowFromHost(int i, const QString& text)

@@ -26,7 +26,7 @@ public:
     void setRow(int i, const QString& text);
     // Nobody sits in row i any more: it reads "[Open]".
     void openRow(int i);
-    // No member sits in row i (true for a row that does not exist).
+    // Row i exists and no member sits in it: the host marks it as free.
     bool isOpen(int row) const;
     // A row as the host sent it: "[Open]" is an empty row.
     void setRowFromHost(int i, const QString& text);

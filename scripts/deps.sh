@@ -10,6 +10,10 @@
 #   package-test  installing and checking that package (scripts/package-test.sh)
 #   screenshots   the README's pictures (scripts/screenshots.sh)
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The windows' typefaces, one package a line, with a comment after it.
+mapfile -t fonts < <(sed 's/#.*//' "$here/font-packages.txt" | awk 'NF { print $1 }')
 
 run=(
   build-essential cmake
@@ -17,8 +21,7 @@ run=(
   zlib1g-dev            # zlib, to inflate a received board with a bound
   libssl-dev            # OpenSSL's libcrypto, for the private rooms' scrypt
   qt6-wayland           # the Wayland platform plugin, for a desktop without X
-  fonts-wine            # Tahoma
-  fonts-urw-base35      # P052, which stands in for Palatino
+  "${fonts[@]}"         # scripts/font-packages.txt
   fontconfig
   qt6-l10n-tools        # lupdate and lrelease, which make the language catalogues
   qt6-tools-dev         # CMake's side of them (Qt6LinguistTools)
@@ -26,17 +29,10 @@ run=(
 )
 # The tests and the sanitizer builds need little beyond building: gcc brings
 # its sanitizer runtimes, and the tests run without a display.
-# The Japanese and Chinese windows' glyphs: one small hinted sans (5 MB) with
-# kana, kanji and simplified hanzi. The captions are measured in it, so the
-# test measures the real glyphs, and the screenshots show them.
-cjk=(
-  fonts-wqy-microhei
-)
 test=(
   iproute2              # ip and tc, for the tests' own network namespaces, virtual Ethernet pair and its shaping
   nftables              # nft, to make one connection across that pair silent
   dbus-daemon           # dbus-run-session, a private session bus for the notification test
-  "${cjk[@]}"
 )
 fuzz=(
   clang libclang-rt-dev # clang++ and its sanitizer and libFuzzer runtimes
@@ -57,7 +53,6 @@ package_test=(
 )
 screenshots=(
   pngquant optipng      # shrink the README's screenshots
-  "${cjk[@]}"           # the Japanese window
 )
 
 # Installed without the packages they merely recommend, which nothing here

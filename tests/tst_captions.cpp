@@ -7,9 +7,15 @@
 #include "app/frmMain.h"
 #include "app/frmPassword.h"
 #include "features/Fonts.h"
+#include "features/PeerText.h"
+#include "features/TextPane.h"
 #include "settings/frmPorts.h"
 
 #include <QAbstractButton>
+#include <QPainter>
+#include <QScreen>
+#include <QStringListModel>
+#include <QListView>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -21,6 +27,8 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
+
+#include <type_traits>
 
 namespace {
 
@@ -229,6 +237,96 @@ QMap<QString, QString> shownTexts(Windows& windows)
     return texts;
 }
 
+// The box of the ink that makes two pictures of the same size differ: the
+// pixels that differ by at least a third of the most any pixel does, so the
+// faintest edges of glyphs, which blending with another background may keep
+// or lose, do not count.
+QRect differing(const QImage& a, const QImage& b)
+{
+    const auto difference = [](QRgb p, QRgb q) {
+        return qMax(qMax(qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q))),
+                    qMax(qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))));
+    };
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            most = qMax(most, difference(rowA[x], rowB[x]));
+    }
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (most > 0 && 3 * difference(rowA[x], rowB[x]) >= most)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QImage picture(QWidget& control)
+{
+    return control.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The box of device pixels a text inks when drawn with nothing to cut it,
+// laid out as a control lays it out (on one line, or wrapped at width).
+QRect freeInk(const QString& text, const QFont& font, int flags, int width, qreal ratio,
+             Qt::LayoutDirection direction)
+{
+    const QFontMetrics metrics(font);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 100000), flags, text);
+    const int margin = metrics.height() * 2;
+    QImage blank((needed.size() + QSize(2 * margin, 2 * margin)) * ratio,
+                 QImage::Format_ARGB32);
+    blank.setDevicePixelRatio(ratio);
+    blank.fill(Qt::white);
+    QImage inked = blank;
+    {
+        QPainter painter(&inked);
+        painter.setFont(font);
+        painter.setLayoutDirection(direction);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(margin, margin, width, needed.height()), flags, text);
+    }
+    return differing(inked, blank);
+}
+
+// A control's caption whose glyphs are cut at its edges: the ink it shows
+// (its picture with the caption against one without) covers fewer rows or
+// columns than the caption drawn freely. Looks at pixels, not at metrics: a
+// face may draw beyond the line it reports.
+template <typename Control>
+QString cutInk(Control& control)
+{
+    const QString text = control.text();
+    QImage with = picture(control);
+    control.setText(QString());
+    const QImage without = picture(control);
+    control.setText(text);
+    const qreal ratio = with.devicePixelRatio();
+    int flags = Qt::TextShowMnemonic;
+    int width = 100000;
+    if constexpr (std::is_same_v<Control, QLabel>) {
+        flags = control.alignment();
+        if (control.wordWrap()) {
+            flags |= Qt::TextWordWrap;
+            width = control.contentsRect().width();
+        }
+    }
+    const QRect shown = differing(with, without);
+    const QRect whole = freeInk(text, control.font(), flags, width, ratio, control.layoutDirection());
+    // A glyph may start at another fraction of a pixel across, which moves
+    // its edges' ink by a column; rows are whole pixels apart.
+    if (shown.width() < whole.width() - 1 || shown.height() < whole.height()) {
+        return QStringLiteral("shows %1 x %2 px of the ink's %3 x %4")
+            .arg(shown.width()).arg(shown.height()).arg(whole.width()).arg(whole.height());
+    }
+    return {};
+}
+
 // Never translated: the program's name, in the windows' title bars.
 const QStringList kNames = {QStringLiteral("Tolvane")};
 
@@ -256,6 +354,7 @@ const QHash<QString, QStringList> kSameWords = {
      {QStringLiteral("OK"), QStringLiteral("Status:"), QStringLiteral("Status"),
       QStringLiteral("Host:"), QStringLiteral("Host"), QStringLiteral("Magenta")}},
     {QStringLiteral("tr"), {QStringLiteral("OK")}},
+    {QStringLiteral("uk"), {QStringLiteral("OK")}}, // as Qt's own dialogs have it
     {QStringLiteral("ja"), {QStringLiteral("OK")}},
 };
 
@@ -270,6 +369,12 @@ private slots:
     void captionsFit();
     void noEnglishLeft_data();
     void noEnglishLeft();
+    void glyphsWhole_data() { captionsFit_data(); }
+    void glyphsWhole();
+    void paneLinesWhole_data() { captionsFit_data(); }
+    void paneLinesWhole();
+    void rosterRowsWhole_data() { captionsFit_data(); }
+    void rosterRowsWhole();
 };
 
 void CaptionsTest::initTestCase()
@@ -362,6 +467,105 @@ void CaptionsTest::noEnglishLeft()
     for (const QString& text : left)
         qWarning("English left: %s", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1String(" / "))));
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 texts left in English").arg(left.size())));
+}
+
+// Every caption, button and check box of the windows shows the whole ink of
+// its text, accents and dots above capitals and descenders included.
+void CaptionsTest::glyphsWhole()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    Windows windows;
+    QStringList faults;
+    for (QWidget* window : windows.all()) {
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        for (QWidget* control : controls) {
+            QString fault;
+            if (auto* button = qobject_cast<QAbstractButton*>(control))
+                fault = button->text().isEmpty() ? QString() : cutInk(*button);
+            else if (auto* label = qobject_cast<QLabel*>(control))
+                fault = label->text().isEmpty() ? QString() : cutInk(*label);
+            if (!fault.isEmpty())
+                faults.append(window->objectName() + QLatin1Char('.') + control->objectName() + QLatin1String(": ") + fault);
+        }
+    }
+    for (const QString& fault : faults)
+        qWarning("cut: %s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 captions cut").arg(faults.size())));
+}
+
+// Lines that arrive in a pane show every glyph whole as soon as they are
+// painted, not only when a scroll repaints them: what the screen got, line
+// by line, is what a full repaint draws. Accented capitals, the language's
+// own script, a free roster row's text and emoji.
+void CaptionsTest::paneLinesWhole()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList lines = {
+        QStringLiteral("Ana: \u00c9tat \u00catre \u00c0 \u00c7a \u00c4\u00d6\u00dc \u00d1"),
+        QStringLiteral("Bo: gjpqy \u0130lk \u00c7\u011e\u015e \u00c5"),
+        QStringLiteral("Cy: ") + w.captionChat->text() + QLatin1Char(' ') + w.captionDrawing->text(),
+        QStringLiteral("Di: ") + RosterNames::openRowText(),
+        QStringLiteral("Ed: \U0001F389 \U0001F44D \u2764\uFE0F"),
+    };
+    // The transcript, which holds them all in view: a pane that scrolls keeps
+    // the foot of a line gone out of view, which a full repaint leaves out.
+    for (TextPane* pane : {w.txtDialog}) {
+        for (const QString& line : lines) {
+            pane->appendTranscriptLine(tolvane::ShownText::chatLine(line));
+            QCoreApplication::processEvents();
+        }
+        QWidget* view = pane->viewport();
+        const QRect place(view->mapTo(&w, QPoint(0, 0)), view->size());
+        const QImage painted = w.screen()
+                                   ->grabWindow(w.winId(), place.x(), place.y(), place.width(), place.height())
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+        const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(painted.size(), whole.size());
+        const QRect differs = differing(painted, whole);
+        QVERIFY2(differs.isNull(), qPrintable(pane->objectName() + QStringLiteral(": rows %1 to %2 differ from a full repaint")
+                                                  .arg(differs.top()).arg(differs.bottom())));
+    }
+}
+
+// Each row of the Members list shows its whole ink inside its band: a free
+// row in the language, an accented name, and the language's own script.
+void CaptionsTest::rosterRowsWhole()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    frmMain w;
+    const QStringList rows = {RosterNames::openRowText(),
+                              QStringLiteral("\u00c9tat \u0130lk gjpq|()"), w.captionMembers->text()};
+    QStringListModel model(rows);
+    w.lstConnections->setModel(&model);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* view = w.lstConnections->viewport();
+    const QImage with = picture(*view);
+    model.setStringList(QStringList(rows.size(), QString()));
+    const QImage without = picture(*view);
+    const qreal ratio = with.devicePixelRatio();
+    QStringList faults;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QRect band = w.lstConnections->visualRect(model.index(i));
+        const QRect pixels(band.topLeft() * ratio, band.size() * ratio);
+        const QRect shown = differing(with.copy(pixels), without.copy(pixels));
+        const QRect whole = freeInk(rows[i], w.lstConnections->font(), Qt::AlignLeft, 100000,
+                                    ratio, w.lstConnections->layoutDirection());
+        if (shown.width() < whole.width() - 1 || shown.height() < whole.height())
+            faults << QStringLiteral("row %1 \"%2\" shows %3 x %4 px of the ink's %5 x %6")
+                          .arg(i).arg(rows[i]).arg(shown.width()).arg(shown.height())
+                          .arg(whole.width()).arg(whole.height());
+    }
+    for (const QString& fault : faults)
+        qWarning("cut: %s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 rows cut").arg(faults.size())));
 }
 
 QTEST_MAIN(CaptionsTest)

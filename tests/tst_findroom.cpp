@@ -661,6 +661,9 @@ void TestFindRoom::addressAlwaysShows()
         const QString shown = metrics.elidedText(text, list->textElideMode(), rect.width() - 2 * margin);
         const qsizetype at = shown.indexOf(address);
         QVERIFY2(at >= 0, qPrintable(shown));
+        // The list grows past the box to show a row whole, up to the window's width.
+        if (metrics.horizontalAdvance(text) + 2 * margin < asker.w().width())
+            QCOMPARE(shown, text);
 
         // ... laid out as the row lays it out: the address, in its own order
         // whatever the name's direction, lies inside the list's visible width.

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 #include <memory>
 
 using tolvane::test::ScriptedFactory;
@@ -136,6 +137,9 @@ private slots:
     void mirroredUnderRtl();
     void boardMenuFollowsTheWindow_data();
     void boardMenuFollowsTheWindow();
+    void freeRowsInTheUsersLanguage();
+    void panesStartOnTheLeadingSide_data();
+    void panesStartOnTheLeadingSide();
 };
 
 void LanguagesTest::catalogues_data()
@@ -266,6 +270,94 @@ void LanguagesTest::mirroredUnderRtl()
     // The board moves with the window but is not mirrored itself.
     QCOMPARE(w.picDraw->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(w.picDraw->geometry(), QRect(700 - 448 - 241, 56, 241, 193));
+}
+
+// A row the host marks as free shows, and reads, in the user's language; the
+// roster, and so the wire, keep "[Open]", and a member's name shows as it is.
+void LanguagesTest::freeRowsInTheUsersLanguage()
+{
+    QCOMPARE(tolvane::languages::install(QLocale(QStringLiteral("de"))), QStringLiteral("de"));
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    tolvane::Roster& roster = room->room().roster();
+    roster.build(3);
+    roster.setRow(1, QStringLiteral("Bea"));
+    QVERIFY(roster.isOpen(0) && !roster.isOpen(1) && roster.isOpen(2) && !roster.isOpen(3));
+    QCOMPARE(roster.row(0), QStringLiteral("[Open]"));
+    const QAbstractItemModel& shown = *w.lstConnections->model();
+    for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole)}) {
+        QCOMPARE(shown.index(0, 0).data(role).toString(), QStringLiteral("[Frei]"));
+        QCOMPARE(shown.index(1, 0).data(role).toString(), QStringLiteral("Bea"));
+        QCOMPARE(shown.index(2, 0).data(role).toString(), QStringLiteral("[Frei]"));
+    }
+    roster.setRow(0, QStringLiteral("Cy"));
+    QCOMPARE(shown.index(0, 0).data().toString(), QStringLiteral("Cy"));
+}
+
+void LanguagesTest::panesStartOnTheLeadingSide_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("en") << QStringLiteral("en") << Qt::LeftToRight;
+    QTest::newRow("ar") << QStringLiteral("ar") << Qt::RightToLeft;
+    QTest::newRow("he") << QStringLiteral("he") << Qt::RightToLeft;
+}
+
+// Every line of a pane starts on the window's leading side, a wrapped one
+// too, whatever its own direction: in a right-to-left window all start at the
+// right, against the text's side of the pane, not the scroll bar's.
+void LanguagesTest::panesStartOnTheLeadingSide()
+{
+    QFETCH(QString, language);
+    QFETCH(Qt::LayoutDirection, direction);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    frmMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TextPane& pane = *w.txtStatus;
+    QCOMPARE(pane.layoutDirection(), direction);
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    pane.appendStatusEntry(tolvane::ShownText::name(QStringLiteral("Ana")) + QStringLiteral(": hello"));
+    pane.appendStatusEntry(tolvane::ShownText::name(QStringLiteral("Ana")) + (QStringLiteral(" ") + hebrew));
+    QStringList words;
+    for (int i = 0; i < 30; ++i)
+        words << hebrew;
+    pane.appendStatusEntry(words.join(QLatin1Char(' '))); // wraps onto a second line
+
+    const QImage shot = pane.viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRgb paper = shot.pixel(shot.width() / 2, shot.height() - 1);
+    // The ink of each line of text: a band of rows with ink, and its sides.
+    QList<QPair<int, int>> lines;
+    bool inBand = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        int left = shot.width(), right = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != paper) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            lines.append({left, right});
+        lines.last() = {qMin(lines.last().first, left), qMax(lines.last().second, right)};
+        inBand = true;
+    }
+    QCOMPARE(lines.size(), 4);
+    // The document's margin and a glyph's side bearing.
+    const int slack = qCeil((pane.document()->documentMargin() + 3) * ratio);
+    for (const auto& [left, right] : lines) {
+        const QByteArray where = QByteArray::number(left) + ".." + QByteArray::number(right);
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(right >= shot.width() - slack, where.constData());
+        else
+            QVERIFY2(left <= slack, where.constData());
+    }
 }
 
 void LanguagesTest::boardMenuFollowsTheWindow_data()

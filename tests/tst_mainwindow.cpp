@@ -506,6 +506,8 @@ void MainWindowTest::everyFocusableControlHasASpokenName()
     };
     for (const auto& [widget, name] : names)
         QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
+    // The board is a picture to a reader, not a filler it skips.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.picDraw)->role(), QAccessible::Graphic);
 
     // The captions label their boxes.
     const QList<QPair<QLabel*, QWidget*>> buddies = {
@@ -1016,9 +1018,9 @@ void MainWindowTest::newLinesReachScreenReaders()
     const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
     room->appendTranscript(tolvane::ShownText::chatLine(QStringLiteral("Ann: hello")));
     room->appendStatus(tolvane::ShownText::name(shalom) + QStringLiteral(" joined."));
-    // Both lines go out together in one notification, shown anew.
+    // Both lines go out together in one notification, shown anew, on one line.
     QVERIFY(announced.wait());
-    const QString both = QStringLiteral("Ann: hello\n") + shalom + QStringLiteral(" joined.");
+    const QString both = QStringLiteral("Ann: hello; ") + shalom + QStringLiteral(" joined.");
     QCOMPARE(announced.takeFirst().at(0).toString(), both);
     QCOMPARE(notice->text(QAccessible::Name), both);
     QVERIFY(!notice->state().invisible);
@@ -1030,9 +1032,16 @@ void MainWindowTest::newLinesReachScreenReaders()
     QVERIFY(announced.wait());
     const QString flood = announced.takeFirst().at(0).toString();
     QVERIFY(flood.size() <= Announcer::kMostChars + 2);
-    QVERIFY(flood.startsWith(QStringLiteral("Eve: flood 0\nEve: flood 1\n")));
+    QVERIFY(flood.startsWith(QStringLiteral("Eve: flood 0; Eve: flood 1; ")));
     QVERIFY(flood.endsWith(QChar(0x2026)));
     QVERIFY(!announced.wait(3 * Announcer::kGatherMs));
+
+    // A peer's direction controls, line breaks and control characters reach
+    // the reader as nothing, or as a space.
+    room->appendTranscript(tolvane::ShownText::chatLine(QStringLiteral("Ana B\u2067C\u2069: a\u2028b\tc\u202E!")));
+    room->appendStatus(tolvane::ShownText::name(QStringLiteral("Pip\u2067X")) + QStringLiteral(" joined."));
+    QVERIFY(announced.wait());
+    QCOMPARE(announced.takeFirst().at(0).toString(), QStringLiteral("Ana BC: a b c!; PipX joined."));
 }
 
 // Announced is only what the reader would otherwise miss: not the user's own

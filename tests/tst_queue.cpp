@@ -58,6 +58,7 @@ private slots:
     void peerIds();
     void waitingLineIsOvertaken();
     void sameTargetInOrderWithOneLineEnd();
+    void utf8LineGoesOutAsGiven();
     void twoDigitSlotIndex();
     void unconnectedMemberLineWaits();
     void memberLineLeavesOnceConnected();
@@ -135,6 +136,26 @@ void TestQueue::sameTargetInOrderWithOneLineEnd()
     QCOMPARE(f.slot(0).sent,
              (QStringList{"[Host] Zed\r\n", "[People] 0000000000Ann\r\n", "\r\n"}));
     QVERIFY(!f.queue.sendStep());
+}
+
+void TestQueue::utf8LineGoesOutAsGiven()
+{
+    Fixture f;
+    f.connectSlot(0);
+    QList<QByteArray> sent;
+    f.slot(0).sink = [&](const QByteArray& bytes) { sent.append(bytes); };
+    const QByteArray utf8 = QStringLiteral("[Message] \u00c5sa: \u2603").toUtf8();
+    f.queue.append(QStringLiteral("[Host] Zed"), slotTarget(0));
+    f.queue.appendUtf8(utf8, slotTarget(0));
+    f.queue.append(QStringLiteral("[Refresh] Zed"), slotTarget(0));
+    // Counted by its bytes, like a line converted on the way in.
+    QCOMPARE(f.queue.waitingChars(slotTarget(0)), qint64(12 + utf8.size() + 2 + 15));
+    QCOMPARE(f.queue.heldBytes(), f.queue.waitingChars(slotTarget(0)));
+
+    while (f.queue.sendStep()) {
+    }
+    QCOMPARE(sent, (QList<QByteArray>{"[Host] Zed\r\n", utf8 + "\r\n", "[Refresh] Zed\r\n"}));
+    QCOMPARE(f.queue.heldBytes(), qint64(0));
 }
 
 void TestQueue::twoDigitSlotIndex()

@@ -804,7 +804,7 @@ void TestRoom::joinedOnHost()
 {
     ScriptedRoom r;
     r.hostWith({0, 1, 2, 5}, {"Ann", "Bob", "Cy", "Dee"});
-    r.room->roster().setRow(2, kOpen);
+    r.room->roster().openRow(2);
 
     r.view.board = busyBoard(100, 2);
 

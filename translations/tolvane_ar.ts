@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[شاغر]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -144,12 +152,12 @@
     <message>
         <source>OK</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation>موافق</translation>
+        <translation>حسنًا</translation>
     </message>
     <message>
         <source>Cancel</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation>إلغاء</translation>
+        <translation>ألغِ</translation>
     </message>
 </context>
 <context>

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Frei]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -287,7 +295,7 @@
     </message>
     <message>
         <source>Type the password to enable OK.</source>
-        <translation>Geben Sie das Passwort ein, um OK zu aktivieren.</translation>
+        <translation>Passwort eingeben, um OK zu aktivieren.</translation>
     </message>
 </context>
 <context>

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Libre]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -287,7 +295,7 @@
     </message>
     <message>
         <source>Type the password to enable OK.</source>
-        <translation>Escriba la contraseña para activar Aceptar.</translation>
+        <translation>Escribe la contraseña para activar Aceptar.</translation>
     </message>
 </context>
 <context>
@@ -340,7 +348,7 @@
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>Mostrar las últimas 100 líneas</translation>
+        <translation>Mostrar a quien llega las últimas 100 líneas</translation>
     </message>
 </context>
 <context>
@@ -545,7 +553,7 @@
     </message>
     <message>
         <source>— Earlier in the room, before you joined —</source>
-        <translation>— Antes en la sala, antes de que se uniera —</translation>
+        <translation>— Antes en la sala, antes de que entraras —</translation>
     </message>
     <message>
         <source>— End of the earlier talk —</source>

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Libre]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -187,12 +195,12 @@
     <message>
         <source>Connect</source>
         <extracomment>Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation>Connexion</translation>
+        <translation>Se connecter</translation>
     </message>
     <message>
         <source>Disconnect</source>
         <extracomment>Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation>Déconnexion</translation>
+        <translation>Se déconnecter</translation>
     </message>
     <message>
         <source>Status:</source>
@@ -287,7 +295,7 @@
     </message>
     <message>
         <source>Type the password to enable OK.</source>
-        <translation>Saisissez le mot de passe pour activer OK.</translation>
+        <translation>Saisissez le mot de passe, puis OK.</translation>
     </message>
 </context>
 <context>
@@ -340,7 +348,7 @@
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>Montrer les 100 dernières lignes</translation>
+        <translation>Donner aux arrivants les 100 dernières lignes</translation>
     </message>
 </context>
 <context>
@@ -391,12 +399,12 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 s&apos;est déconnecté.</translation>
+        <translation>%1 a quitté le salon.</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation>Vous êtes connecté au salon de %1.</translation>
+        <translation>Vous avez rejoint le salon hébergé par %1.</translation>
     </message>
     <message>
         <source>%1 joined.</source>
@@ -406,7 +414,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 a été expulsé du salon.</translation>
+        <translation>Expulsion du salon&#xa0;: %1.</translation>
     </message>
 </context>
 <context>
@@ -495,7 +503,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 a été expulsé du salon.</translation>
+        <translation>Expulsion du salon&#xa0;: %1.</translation>
     </message>
 </context>
 <context>
@@ -537,7 +545,7 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 s&apos;est déconnecté.</translation>
+        <translation>%1 a quitté le salon.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Libero]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -340,7 +348,7 @@
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>Mostra le ultime 100 righe</translation>
+        <translation>Ai nuovi arrivati le ultime 100 righe</translation>
     </message>
 </context>
 <context>
@@ -391,22 +399,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 si è disconnesso.</translation>
+        <translation>%1 ha lasciato la stanza.</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation>Ti sei connesso alla stanza di %1.</translation>
+        <translation>Sei nella stanza di %1.</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation>%1 è entrato nella stanza.</translation>
+        <translation>Ingresso nella stanza: %1.</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 è stato espulso dalla stanza.</translation>
+        <translation>Espulsione dalla stanza: %1.</translation>
     </message>
 </context>
 <context>
@@ -495,7 +503,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 è stato espulso dalla stanza.</translation>
+        <translation>Espulsione dalla stanza: %1.</translation>
     </message>
 </context>
 <context>
@@ -537,7 +545,7 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 si è disconnesso.</translation>
+        <translation>%1 ha lasciato la stanza.</translation>
     </message>
     <message>
         <source>Disconnecting...</source>

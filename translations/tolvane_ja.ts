@@ -16,12 +16,12 @@
     <message>
         <source>PNG image, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation>PNG 画像、%1 × %2 (*.png)</translation>
+        <translation>PNG画像、%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>PNG image at screen scale, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation>PNG 画像（画面の倍率）、%1 × %2 (*.png)</translation>
+        <translation>PNG画像（画面の倍率）、%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>Save Picture As</source>
@@ -30,7 +30,7 @@
     <message>
         <source>Tolvane drawing.png</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.png&quot;.</extracomment>
-        <translation>Tolvane お絵かき.png</translation>
+        <translation>Tolvaneお絵かき.png</translation>
     </message>
 </context>
 <context>
@@ -109,11 +109,19 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[空き]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
 %2</source>
-        <translation>%1 を保存できませんでした。
+        <translation>%1を保存できませんでした。
 %2</translation>
     </message>
 </context>
@@ -131,7 +139,7 @@
     <message>
         <source>Tolvane chat.txt</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.txt&quot;.</extracomment>
-        <translation>Tolvane チャット.txt</translation>
+        <translation>Tolvaneチャット.txt</translation>
     </message>
     <message>
         <source>Text file (*.txt)</source>
@@ -336,11 +344,11 @@
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation>%1 には %2 から %3 までの整数を指定してください。</translation>
+        <translation>%1には%2から%3までの整数を指定してください。</translation>
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>参加者に直近 100 行を表示</translation>
+        <translation>新しい参加者に直近100行を表示</translation>
     </message>
 </context>
 <context>
@@ -348,7 +356,7 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation>Tolvane を実行するには、ウィンドウを開けるグラフィカルディスプレイが必要です。デスクトップセッションから起動するか（Wayland ではパッケージ qt6-wayland をインストールしてください）、QT_QPA_PLATFORM を設定してください。
+        <translation>Tolvaneを実行するには、ウィンドウを開けるグラフィカルディスプレイが必要です。デスクトップセッションから起動するか（Waylandではパッケージqt6-waylandをインストールしてください）、QT_QPA_PLATFORMを設定してください。
 </translation>
     </message>
 </context>
@@ -362,25 +370,25 @@
     <message>
         <source>%1 and others</source>
         <extracomment>Notification title; %1 is a list of names, and more people sent lines too.</extracomment>
-        <translation>%1 ほか</translation>
+        <translation>%1ほか</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <extracomment>Notification title; %1 is one name or a list of names, %2 the last name.</extracomment>
-        <translation>%1 と %2</translation>
+        <translation>%1と%2</translation>
     </message>
     <message numerus="yes">
         <source>%n new lines</source>
         <extracomment>Notification title: chat lines that came while the window was not looked at.</extracomment>
         <translation>
-            <numerusform>新着メッセージ %n 件</numerusform>
+            <numerusform>新着メッセージ%n件</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n new lines from %1</source>
         <extracomment>Notification title; %1 names the senders.</extracomment>
         <translation>
-            <numerusform>%1 からの新着メッセージ %n 件</numerusform>
+            <numerusform>%1からの新着メッセージ%n件</numerusform>
         </translation>
     </message>
 </context>
@@ -389,22 +397,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 さんが退出しました。</translation>
+        <translation>%1さんが退出しました。</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation>%1 さんのルームに接続しました。</translation>
+        <translation>%1さんのルームに接続しました。</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation>%1 さんが参加しました。</translation>
+        <translation>%1さんが参加しました。</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 さんをキックしました。</translation>
+        <translation>%1さんをキックしました。</translation>
     </message>
 </context>
 <context>
@@ -419,7 +427,7 @@
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation>プライベートルームをホストできません。このシステムの Qt は事前共有鍵による TLS に対応していません。</translation>
+        <translation>プライベートルームをホストできません。このシステムのQtは事前共有鍵によるTLSに対応していません。</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
@@ -432,7 +440,7 @@
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation>ほかの Tolvane からこのルームを見つけられません。UDP ポート %1 で待ち受けできません: %2</translation>
+        <translation>ほかのTolvaneからこのルームを見つけられません。UDPポート%1で待ち受けできません: %2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
@@ -447,7 +455,7 @@
     </message>
     <message>
         <source>This system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation>このシステムの Qt は事前共有鍵による TLS に対応していません。</translation>
+        <translation>このシステムのQtは事前共有鍵によるTLSに対応していません。</translation>
     </message>
     <message>
         <source>Unable to connect.</source>
@@ -481,7 +489,7 @@
     </message>
     <message>
         <source>Lost the connection to the host. Trying again in %1 s.</source>
-        <translation>ホストとの接続が切れました。%1 秒後にもう一度試します。</translation>
+        <translation>ホストとの接続が切れました。%1秒後にもう一度試します。</translation>
     </message>
     <message>
         <source>Back in the room.</source>
@@ -493,7 +501,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 さんをキックしました。</translation>
+        <translation>%1さんをキックしました。</translation>
     </message>
 </context>
 <context>
@@ -502,7 +510,7 @@
         <source>%n connections from %1 were closed before they joined the room.</source>
         <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
         <translation>
-            <numerusform>%1 からの %n 件の接続は、ルームに参加する前に閉じられました。</numerusform>
+            <numerusform>%1からの%n件の接続は、ルームに参加する前に閉じられました。</numerusform>
         </translation>
     </message>
 </context>
@@ -522,19 +530,19 @@
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation>ルームが %1 秒以内にハンドシェイクを完了しませんでした。</translation>
+        <translation>ルームが%1秒以内にハンドシェイクを完了しませんでした。</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation>ポート %1 で待ち受けできません: %2</translation>
+        <translation>ポート%1で待ち受けできません: %2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 さんが退出しました。</translation>
+        <translation>%1さんが退出しました。</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
@@ -553,7 +561,7 @@
     <name>tolvane::RoomAnswerer</name>
     <message>
         <source>The port is outside 1 to 65535.</source>
-        <translation>ポート番号が 1～65535 の範囲外です。</translation>
+        <translation>ポート番号が1～65535の範囲外です。</translation>
     </message>
 </context>
 <context>
@@ -569,7 +577,7 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation>%1 の Tolvane から誤ったルームのパスワードが送られました。</translation>
+        <translation>%1のTolvaneから誤ったルームのパスワードが送られました。</translation>
     </message>
 </context>
 <context>
@@ -580,7 +588,7 @@
     </message>
     <message>
         <source>The port is outside 0 to 65535.</source>
-        <translation>ポート番号が 0～65535 の範囲外です。</translation>
+        <translation>ポート番号が0～65535の範囲外です。</translation>
     </message>
     <message>
         <source>No host address was given.</source>
@@ -588,7 +596,7 @@
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation>ホストから %1 秒以内に応答がありませんでした。</translation>
+        <translation>ホストから%1秒以内に応答がありませんでした。</translation>
     </message>
     <message>
         <source>The name has no address.</source>

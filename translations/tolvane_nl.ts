@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Vrij]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -545,7 +553,7 @@
     </message>
     <message>
         <source>— Earlier in the room, before you joined —</source>
-        <translation>— Eerder in de ruimte, voor u binnenkwam —</translation>
+        <translation>— Eerder in de ruimte, voordat je binnenkwam —</translation>
     </message>
     <message>
         <source>— End of the earlier talk —</source>

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Livre]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -340,7 +348,7 @@
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>Mostrar as últimas 100 linhas</translation>
+        <translation>Mostrar aos novatos as últimas 100 linhas</translation>
     </message>
 </context>
 <context>
@@ -406,7 +414,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 foi expulso da sala.</translation>
+        <translation>Expulsão da sala: %1.</translation>
     </message>
 </context>
 <context>
@@ -495,7 +503,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>%1 foi expulso da sala.</translation>
+        <translation>Expulsão da sala: %1.</translation>
     </message>
 </context>
 <context>

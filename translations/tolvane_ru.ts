@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Свободно]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -187,12 +195,12 @@
     <message>
         <source>Connect</source>
         <extracomment>Button (join the room at the address), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation>Подключить</translation>
+        <translation>Подключиться</translation>
     </message>
     <message>
         <source>Disconnect</source>
         <extracomment>Button (leave the room, or stop hosting), 81 x 25 px, Tahoma 8.25 pt.</extracomment>
-        <translation>Отключить</translation>
+        <translation>Отключиться</translation>
     </message>
     <message>
         <source>Status:</source>
@@ -340,7 +348,7 @@
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>Показывать новым 100 строк</translation>
+        <translation>Показать новичкам последние 100 строк</translation>
     </message>
 </context>
 <context>

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Boş]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:

@@ -109,6 +109,14 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[Вільно]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
@@ -144,7 +152,7 @@
     <message>
         <source>OK</source>
         <extracomment>Dialog button, 81 x 33 px, Tahoma 8.25 pt.</extracomment>
-        <translation>Гаразд</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -340,7 +348,7 @@
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>Показувати новим 100 рядків</translation>
+        <translation>Показувати новачкам останні 100 рядків</translation>
     </message>
 </context>
 <context>

@@ -16,12 +16,12 @@
     <message>
         <source>PNG image, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation>PNG 图像，%1 × %2 (*.png)</translation>
+        <translation>PNG图像，%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>PNG image at screen scale, %1 × %2 (*.png)</source>
         <extracomment>A file type in the save dialog; %1 x %2 is the picture&apos;s size in pixels. Keep &quot;(*.png)&quot;.</extracomment>
-        <translation>PNG 图像（按屏幕缩放），%1 × %2 (*.png)</translation>
+        <translation>PNG图像（按屏幕缩放），%1 × %2 (*.png)</translation>
     </message>
     <message>
         <source>Save Picture As</source>
@@ -30,7 +30,7 @@
     <message>
         <source>Tolvane drawing.png</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.png&quot;.</extracomment>
-        <translation>Tolvane 画板.png</translation>
+        <translation>Tolvane画板.png</translation>
     </message>
 </context>
 <context>
@@ -109,11 +109,19 @@
     </message>
 </context>
 <context>
+    <name>RosterNames</name>
+    <message>
+        <source>[Open]</source>
+        <extracomment>A row of the member list with no member in it (a free place in the room).</extracomment>
+        <translation>[空位]</translation>
+    </message>
+</context>
+<context>
     <name>SaveFile</name>
     <message>
         <source>Could not save %1:
 %2</source>
-        <translation>无法保存 %1：
+        <translation>无法保存%1：
 %2</translation>
     </message>
 </context>
@@ -131,7 +139,7 @@
     <message>
         <source>Tolvane chat.txt</source>
         <extracomment>The file name the save dialog proposes; keep &quot;.txt&quot;.</extracomment>
-        <translation>Tolvane 聊天记录.txt</translation>
+        <translation>Tolvane聊天记录.txt</translation>
     </message>
     <message>
         <source>Text file (*.txt)</source>
@@ -336,11 +344,11 @@
     <message>
         <source>%1 must be a whole number from %2 to %3.</source>
         <extracomment>%1 is a setting&apos;s name, %2 and %3 the lowest and highest numbers.</extracomment>
-        <translation>%1 必须是 %2 到 %3 之间的整数。</translation>
+        <translation>%1必须是%2到%3之间的整数。</translation>
     </message>
     <message>
         <source>Show newcomers the last 100 lines</source>
-        <translation>向新成员显示最近 100 行</translation>
+        <translation>向新成员显示最近100行</translation>
     </message>
 </context>
 <context>
@@ -348,7 +356,7 @@
     <message>
         <source>Tolvane needs a graphical display it can open a window on: run it from a desktop session (on Wayland with the package qt6-wayland installed), or set QT_QPA_PLATFORM.
 </source>
-        <translation>Tolvane 需要一个可以打开窗口的图形显示环境：请在桌面会话中运行它（在 Wayland 上需安装 qt6-wayland 软件包），或设置 QT_QPA_PLATFORM。
+        <translation>Tolvane需要一个可以打开窗口的图形显示环境：请在桌面会话中运行它（在Wayland上需安装qt6-wayland软件包），或设置QT_QPA_PLATFORM。
 </translation>
     </message>
 </context>
@@ -362,25 +370,25 @@
     <message>
         <source>%1 and others</source>
         <extracomment>Notification title; %1 is a list of names, and more people sent lines too.</extracomment>
-        <translation>%1 等人</translation>
+        <translation>%1等人</translation>
     </message>
     <message>
         <source>%1 and %2</source>
         <extracomment>Notification title; %1 is one name or a list of names, %2 the last name.</extracomment>
-        <translation>%1 和 %2</translation>
+        <translation>%1和%2</translation>
     </message>
     <message numerus="yes">
         <source>%n new lines</source>
         <extracomment>Notification title: chat lines that came while the window was not looked at.</extracomment>
         <translation>
-            <numerusform>%n 条新消息</numerusform>
+            <numerusform>%n条新消息</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n new lines from %1</source>
         <extracomment>Notification title; %1 names the senders.</extracomment>
         <translation>
-            <numerusform>来自 %1 的 %n 条新消息</numerusform>
+            <numerusform>来自%1的%n条新消息</numerusform>
         </translation>
     </message>
 </context>
@@ -389,22 +397,22 @@
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 已断开连接。</translation>
+        <translation>%1已断开连接。</translation>
     </message>
     <message>
         <source>You have connected to %1.</source>
         <extracomment>Status line of a member that joined a room; %1 is the host&apos;s name.</extracomment>
-        <translation>已连接到 %1 的房间。</translation>
+        <translation>已连接到%1的房间。</translation>
     </message>
     <message>
         <source>%1 joined.</source>
         <extracomment>Status line; %1 is the name of the member who joined.</extracomment>
-        <translation>%1 加入了房间。</translation>
+        <translation>%1加入了房间。</translation>
     </message>
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>已将 %1 踢出房间。</translation>
+        <translation>已将%1踢出房间。</translation>
     </message>
 </context>
 <context>
@@ -419,7 +427,7 @@
     <name>tolvane::Hosting</name>
     <message>
         <source>Unable to host a private room: this system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation>无法主持私密房间：此系统的 Qt 不支持使用预共享密钥的 TLS。</translation>
+        <translation>无法主持私密房间：此系统的Qt不支持使用预共享密钥的TLS。</translation>
     </message>
     <message>
         <source>Hosting a private room.</source>
@@ -432,7 +440,7 @@
     <message>
         <source>Other copies cannot find this room: unable to listen on UDP port %1: %2</source>
         <extracomment>Status line; %1 is a port number, %2 the system&apos;s reason.</extracomment>
-        <translation>其他 Tolvane 无法发现此房间：无法监听 UDP 端口 %1：%2</translation>
+        <translation>其他Tolvane无法发现此房间：无法监听UDP端口%1：%2</translation>
     </message>
     <message>
         <source>Disconnected.</source>
@@ -447,7 +455,7 @@
     </message>
     <message>
         <source>This system&apos;s Qt has no TLS with pre-shared keys.</source>
-        <translation>此系统的 Qt 不支持使用预共享密钥的 TLS。</translation>
+        <translation>此系统的Qt不支持使用预共享密钥的TLS。</translation>
     </message>
     <message>
         <source>Unable to connect.</source>
@@ -481,7 +489,7 @@
     </message>
     <message>
         <source>Lost the connection to the host. Trying again in %1 s.</source>
-        <translation>与房主的连接已中断。%1 秒后重试。</translation>
+        <translation>与房主的连接已中断。%1秒后重试。</translation>
     </message>
     <message>
         <source>Back in the room.</source>
@@ -493,7 +501,7 @@
     <message>
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
-        <translation>已将 %1 踢出房间。</translation>
+        <translation>已将%1踢出房间。</translation>
     </message>
 </context>
 <context>
@@ -502,7 +510,7 @@
         <source>%n connections from %1 were closed before they joined the room.</source>
         <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
         <translation>
-            <numerusform>来自 %1 的 %n 个连接在加入房间前已被关闭。</numerusform>
+            <numerusform>来自%1的%n个连接在加入房间前已被关闭。</numerusform>
         </translation>
     </message>
 </context>
@@ -522,19 +530,19 @@
     </message>
     <message>
         <source>The room did not finish the handshake within %1 s.</source>
-        <translation>房间未在 %1 秒内完成握手。</translation>
+        <translation>房间未在%1秒内完成握手。</translation>
     </message>
 </context>
 <context>
     <name>tolvane::Room</name>
     <message>
         <source>Unable to listen on port %1: %2</source>
-        <translation>无法监听端口 %1：%2</translation>
+        <translation>无法监听端口%1：%2</translation>
     </message>
     <message>
         <source>%1 disconnected.</source>
         <extracomment>Status line; %1 is a member&apos;s name.</extracomment>
-        <translation>%1 已断开连接。</translation>
+        <translation>%1已断开连接。</translation>
     </message>
     <message>
         <source>Disconnecting...</source>
@@ -553,7 +561,7 @@
     <name>tolvane::RoomAnswerer</name>
     <message>
         <source>The port is outside 1 to 65535.</source>
-        <translation>端口不在 1 到 65535 的范围内。</translation>
+        <translation>端口不在1到65535的范围内。</translation>
     </message>
 </context>
 <context>
@@ -569,7 +577,7 @@
     <message>
         <source>A copy at %1 gave a wrong room password.</source>
         <extracomment>Status line on the host; %1 is the other computer&apos;s address.</extracomment>
-        <translation>位于 %1 的 Tolvane 提供了错误的房间密码。</translation>
+        <translation>位于%1的Tolvane提供了错误的房间密码。</translation>
     </message>
 </context>
 <context>
@@ -580,7 +588,7 @@
     </message>
     <message>
         <source>The port is outside 0 to 65535.</source>
-        <translation>端口不在 0 到 65535 的范围内。</translation>
+        <translation>端口不在0到65535的范围内。</translation>
     </message>
     <message>
         <source>No host address was given.</source>
@@ -588,7 +596,7 @@
     </message>
     <message>
         <source>The host did not answer within %1 s.</source>
-        <translation>房主未在 %1 秒内应答。</translation>
+        <translation>房主未在%1秒内应答。</translation>
     </message>
     <message>
         <source>The name has no address.</source>
