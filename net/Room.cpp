@@ -224,10 +224,18 @@ void Room::takeEarlier(const ShownText& line)
 {
     if (m_earlier == Earlier::MayFollow) {
         m_earlier = Earlier::Showing;
+        m_earlierTaken = 0;
+        m_earlierChars = 0;
         m_view.appendQuietly(tr("— Earlier in the room, before you joined —"));
     }
-    if (m_earlier == Earlier::Showing)
-        m_view.appendQuietly(line);
+    if (m_earlier != Earlier::Showing)
+        return;
+    // A host sends at most its own bounds; whatever a host sends beyond them
+    // is dropped, so it cannot grow a member without end.
+    m_earlierChars += line.text().size();
+    if (++m_earlierTaken > kEarlierLines || m_earlierChars > kEarlierChars)
+        return;
+    m_view.appendQuietly(line);
 }
 
 void Room::earlierEnds()

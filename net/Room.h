@@ -238,6 +238,10 @@ private:
     // once, right after the first board, and is shown between two marks.
     enum class Earlier { Before, MayFollow, Showing, Over };
     Earlier m_earlier = Earlier::Before;
+    // Of the run being shown: its lines and their characters, held to the
+    // host's own bounds.
+    qsizetype m_earlierTaken = 0;
+    qsizetype m_earlierChars = 0;
     std::deque<QString> m_recent;
     qsizetype m_recentChars = 0;
     std::unique_ptr<Hosting> m_hosting;

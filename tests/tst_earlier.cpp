@@ -265,6 +265,24 @@ void TestEarlier::memberTakesIt_data()
         << QStringList{};
     QTest::newRow("no talk, no marks") << greeting + board + "[People] 0000000001Ann\r\n"
                                        << QStringList{} << QStringList{};
+    // A host that sends more than its own bounds: the member keeps the first
+    // 100 lines and 256 Ki characters of them, and drops the rest unseen.
+    QByteArray flood = greeting + board;
+    QStringList firstHundred{kBegins};
+    for (int i = 0; i < 150; ++i) {
+        flood += "[Earlier] Bob: " + QByteArray::number(i) + "\r\n";
+        if (i < 100)
+            firstHundred.append(QStringLiteral("Bob: %1").arg(i));
+    }
+    firstHundred.append(kEnds);
+    QTest::newRow("150 lines: the first 100")
+        << flood + "[Message] Bob: new\r\n" << firstHundred + QStringList{"Bob: new"}
+        << QStringList{"Bob: new"};
+    const QByteArray half(131'068, 'h'); // twice this and "Bob: over" is one over
+    QTest::newRow("256 Ki characters at most")
+        << greeting + board + "[Earlier] " + half + "\r\n[Earlier] " + half
+               + "\r\n[Earlier] Bob: over\r\n[Earlier] Bob: after\r\n"
+        << QStringList{kBegins, QString::fromLatin1(half), QString::fromLatin1(half)} << QStringList{};
     QTest::newRow("kept as it came")
         << greeting + board + "[Earlier] \xe2\x81\xa9" "Bob\xe2\x80\xae: \r\n[Earlier] \r\n"
         << QStringList{kBegins, "\u2069Bob\u202e: ", ""} << QStringList{};
