@@ -81,7 +81,7 @@ void WindowRoom::wire()
         *w.txtIP, [&r] { return !r.busy() && r.roster().count() == 0; },
         [this] { return m_settings.lFirstLocalPort; }, this);
     connect(w.cmdDisconnect, &QPushButton::clicked, this,
-            [&r] { r.hosting().cmdDisconnect_Click(); });
+            [&r] { r.cmdDisconnect_Click(); });
     connect(w.cmdKick, &QPushButton::clicked, this, &WindowRoom::kickSelected);
     connect(w.cmdPorts, &QPushButton::clicked, this, &WindowRoom::openPortSettings);
     connect(w.Command1, &QPushButton::clicked, this,

@@ -80,9 +80,9 @@ public:
     ~BenchRoom()
     {
         // Leave without the exit question and without lingering sockets.
-        room->closeMember();
-        for (int i = 0; i < room->slotBound(); ++i)
-            room->closeSlot(i);
+        room->joining().closeMember();
+        for (int i = 0; i < room->delivery().slotBound(); ++i)
+            room->delivery().closeSlot(i);
     }
 
     void host() { room->hosting().cmdHost_Click(); }

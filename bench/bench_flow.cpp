@@ -23,6 +23,7 @@
 #include "app/frmMain.h"
 #include "features/ChatNotifier.h"
 #include "features/Fonts.h"
+#include "net/Joining.h"
 #include "net/Room.h"
 #include "protocol/OutgoingQueue.h"
 #include "protocol/Ticker.h"
@@ -263,13 +264,13 @@ int runHost()
             say("wall_us " + QByteArray::number((monotonicNs() - wall0) / 1000));
             say("reported 1");
         } else if (command == "quit") {
-            room.closeMember();
-            for (int i = 0; i < room.slotBound(); ++i)
-                room.closeSlot(i);
+            room.joining().closeMember();
+            for (int i = 0; i < room.delivery().slotBound(); ++i)
+                room.delivery().closeSlot(i);
             qApp->exit(0);
         }
     });
-    say(room.slotState(0) == tolvane::SocketControl::sckListening ? "listening 1" : "listening 0");
+    say(room.delivery().slotState(0) == tolvane::SocketControl::sckListening ? "listening 1" : "listening 0");
     return qApp->exec();
 }
 

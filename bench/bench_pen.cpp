@@ -132,7 +132,7 @@ std::vector<qint64> joinTimes(bench::BenchRoom& host, const QString& dir, qint32
         times.push_back(in ? clock.elapsed() : 20000);
         ann.room->joining().leaveRoom();
         waitUntil([&] { return ann.room->net().sckConnect().State() == tolvane::SocketControl::sckClosed; }, 10000);
-        waitUntil([&] { return host.room->slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
+        waitUntil([&] { return host.room->delivery().slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
     }
     return times;
 }

@@ -36,7 +36,7 @@ bool joinOneByOne(BenchRoom& host, std::vector<std::unique_ptr<BenchRoom>>& memb
         if (host.rows().contains(m->name()))
             continue;
         if (m->room->busy())
-            m->room->hosting().cmdDisconnect_Click();
+            m->room->cmdDisconnect_Click();
         m->connect();
         if (!waitUntil([&] { return host.rows().contains(m->name()); }, 10000)) {
             progress(QStringLiteral("%1 did not join: %2").arg(m->name(), m->view.status.join(u'|')));
@@ -285,8 +285,8 @@ void benchFlood(bool joins)
     }
     QTcpSocket raw;
     int listening = -1;
-    for (int i = 0; i < host.room->slotBound() && listening < 0; ++i) {
-        if (host.room->slotState(i) == tolvane::SocketControl::sckListening)
+    for (int i = 0; i < host.room->delivery().slotBound() && listening < 0; ++i) {
+        if (host.room->delivery().slotState(i) == tolvane::SocketControl::sckListening)
             listening = i;
     }
     raw.connectToHost(QHostAddress::LocalHost, quint16(host.room->net().sckConnection(listening).LocalPort));

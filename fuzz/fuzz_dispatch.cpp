@@ -115,8 +115,8 @@ struct Shadow {
 
 void connectListeningSlot(Room& room)
 {
-    for (int i = 0; i < room.slotBound(); ++i) {
-        if (room.slotState(i) == SocketControl::sckListening) {
+    for (int i = 0; i < room.delivery().slotBound(); ++i) {
+        if (room.delivery().slotState(i) == SocketControl::sckListening) {
             static qintptr id = 0;
             scripted(room.net().sckConnection(i)).requestConnection(++id);
             return;

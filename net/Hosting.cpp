@@ -1,103 +1,158 @@
 #include "net/Hosting.h"
 
 #include "net/Finding.h"
-#include "net/Joining.h"
-#include "net/Room.h"
+#include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 
 namespace tolvane {
 
-Hosting::Hosting(Room& room) : m_room(room)
+Hosting::Hosting(Parts parts) : m_p(std::move(parts))
 {
-    QObject::connect(&room.net(), &Connections::slotConnectionRequest,
+    QObject::connect(&m_p.net, &Connections::slotConnectionRequest,
                      [this](int i, qintptr request) { onConnectionRequest(i, request); });
-    QObject::connect(&room, &Room::slotGone, [this](int i) { onSlotClosed(i); });
 }
 
 void Hosting::cmdHost_Click()
 {
-    Room& r = m_room;
-    if (r.busy()) {
-        r.view().showBusyNotice();
+    if (m_p.busy()) {
+        m_p.view.showBusyNotice();
         return;
     }
-    r.ClearStuff();
-    r.closeMember();
-    const int n = r.slotBound();
+    Delivery& d = m_p.delivery;
+    m_p.clearStuff();
+    m_p.closeMember();
+    const int n = d.slotBound();
     for (int i = 0; i < n; ++i) {
-        r.closeSlot(i);
-        SocketControl& slot = r.net().sckConnection(i);
+        d.closeSlot(i);
+        SocketControl& slot = m_p.net.sckConnection(i);
         // 32-bit sums that wrap like the settings' type; a port out of range
         // is refused by Listen and named in the status pane.
-        slot.LocalPort = qint32(quint32(r.settings().lFirstLocalPort) + quint32(i));
-        slot.RemotePort = qint32(quint32(r.settings().lFirstRemotePort) + quint32(i));
+        slot.LocalPort = qint32(quint32(m_p.settings.lFirstLocalPort) + quint32(i));
+        slot.RemotePort = qint32(quint32(m_p.settings.lFirstRemotePort) + quint32(i));
     }
-    r.roster().build(n);
+    m_p.roster.build(n);
+    RoomKey& key = m_p.net.roomKey;
     // A password makes the room private: its key is derived off this thread
     // while slot 0 listens; connections wait for it.
-    if (r.net().roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
-        r.appendStatus(tr("Unable to host a private room: this system's Qt has no TLS with pre-shared keys."));
-        r.ClearStuff();
+    if (key.isPrivate() && !RoomKey::tlsAvailable()) {
+        m_p.view.appendStatus(tr("Unable to host a private room: this system's Qt has no TLS with pre-shared keys."));
+        m_p.clearStuff();
         return;
     }
-    r.net().roomKey.startHosting();
-    r.MakeListen();
-    if (n > 0 && r.slotState(0) != SocketControl::sckListening) {
+    key.startHosting();
+    MakeListen();
+    if (n > 0 && d.slotState(0) != SocketControl::sckListening) {
         // MakeListen named the port and the reason; nothing listens, so this
         // is no room: back to idle, where Port Settings can be changed.
-        r.closeSlot(0);
-        r.ClearStuff();
+        d.closeSlot(0);
+        m_p.clearStuff();
         return;
     }
-    r.appendStatus(r.net().roomKey.isHostingPrivately() ? tr("Hosting a private room.") : tr("Hosting."));
-    r.view().setHostLabel(r.view().ownName());
-    r.view().setKickVisible(true);
+    m_p.view.appendStatus(key.isHostingPrivately() ? tr("Hosting a private room.") : tr("Hosting."));
+    m_p.view.setHostLabel(m_p.view.ownName());
+    m_p.view.setKickVisible(true);
     // Hosting goes on without it: members can still type the address.
-    if (!r.answerer().start(r.settings().lFirstLocalPort)) {
+    RoomAnswerer& answerer = m_p.answerer;
+    if (!answerer.start(m_p.settings.lFirstLocalPort)) {
         //: Status line; %1 is a port number, %2 the system's reason.
-        r.appendStatus(tr("Other copies cannot find this room: unable to listen on UDP port %1: %2")
-                           .arg(r.settings().lFirstLocalPort)
-                           .arg(finding::withoutLineBreaks(r.answerer().errorString())));
+        m_p.view.appendStatus(tr("Other copies cannot find this room: unable to listen on UDP port %1: %2")
+                                  .arg(m_p.settings.lFirstLocalPort)
+                                  .arg(finding::withoutLineBreaks(answerer.errorString())));
     }
 }
 
 void Hosting::onConnectionRequest(int i, qintptr requestId)
 {
-    Room& r = m_room;
-    r.closeSlot(i);
-    r.net().sckConnection(i).Accept(requestId);
-    r.queue().append(makeLine(TagId::Host, r.view().ownName()), PeerId::slot(i));
-    r.MakeListen();
+    m_p.delivery.closeSlot(i);
+    m_p.net.sckConnection(i).Accept(requestId);
+    m_p.delivery.toSlot(i, makeLine(TagId::Host, m_p.view.ownName()));
+    MakeListen();
 }
 
 void Hosting::onSlotClosed(int i)
 {
-    Room& r = m_room;
     // A member whose connection dropped (program killed, or its machine
     // silent until the link was given up) has left as surely as one that
     // said "[Disconnect]": the others must hear it.
-    if (r.isHostingTest() && r.roster().hasRow(i) && !r.roster().isOpen(i)) {
-        r.memberLeft(i);
+    if (isHostingTest() && m_p.roster.hasRow(i) && !m_p.roster.isOpen(i)) {
+        memberLeft(i);
         return;
     }
-    r.closeSlot(i);
-    if (r.isHostingTest())
-        r.MakeListen();
+    m_p.delivery.closeSlot(i);
+    if (isHostingTest())
+        MakeListen();
 }
 
-void Hosting::cmdDisconnect_Click()
+void Hosting::closeRoom()
 {
-    Room& r = m_room;
-    // Also ends a rejoin, between its tries or during one.
-    r.joining().stopRejoining();
-    if (r.memberConnected()) {
-        r.joining().leaveRoom();
+    m_p.delivery.closeAllSlots();
+    m_p.view.appendStatus(tr("Disconnected."));
+    m_p.clearStuff();
+}
+
+void Hosting::MakeListen()
+{
+    const int n = m_p.delivery.slotBound();
+    for (int i = 0; i < n; ++i) {
+        if (m_p.delivery.slotState(i) != SocketControl::sckClosed)
+            continue;
+        SocketControl& slot = m_p.net.sckConnection(i);
+        if (!slot.Listen()) {
+            m_p.view.appendStatus(QCoreApplication::translate("tolvane::Room", "Unable to listen on port %1: %2")
+                                      .arg(slot.LocalPort)
+                                      .arg(slot.lastError()));
+        }
         return;
     }
-    r.closeMember();
-    r.closeAllSlots();
-    r.appendStatus(tr("Disconnected."));
-    r.ClearStuff();
+}
+
+bool Hosting::isHostingTest() const
+{
+    return m_p.roster.count() >= 1 && !m_p.delivery.memberConnected();
+}
+
+void Hosting::memberLeft(int i)
+{
+    m_p.delivery.closeSlot(i);
+    MakeListen();
+    //: Status line; %1 is a member's name.
+    m_p.view.appendStatus(ShownText::filled(QCoreApplication::translate("tolvane::Room", "%1 disconnected."),
+                                            ShownText::name(m_p.roster.row(i))));
+    m_p.roster.openRow(i);
+    // The slot was closed above, so it is not among the connected slots.
+    m_p.delivery.toConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));
+}
+
+void Hosting::SendPeopleList(int viConnection)
+{
+    if (!m_p.delivery.slotConnected(viConnection))
+        return;
+    const int n = m_p.delivery.slotBound();
+    // Each row's line is made once and shared by every newcomer's queue.
+    for (int i = 0; i < n; ++i)
+        m_p.delivery.toSlot(viConnection, m_p.roster.peopleLine(i));
+    m_p.delivery.toSlot(viConnection, makeLine(TagId::HostRefresh, m_p.view.ownName()));
+}
+
+void Hosting::SendPersonName(int viConnection)
+{
+    m_p.delivery.toConnectedSlots(m_p.roster.peopleLine(viConnection));
+}
+
+void Hosting::SendBoard(int viConnection)
+{
+    if (!m_p.delivery.slotConnected(viConnection))
+        return;
+    // Encoded once until the board changes; the newcomers' lines share the text.
+    m_p.delivery.toSlot(viConnection, m_boardLine.line(m_p.view.boardPicture()));
+}
+
+void Hosting::SendEarlier(int viConnection)
+{
+    if (!m_p.settings.bShowEarlier || !m_p.delivery.slotConnected(viConnection))
+        return;
+    for (const QString& line : m_p.recent.lines())
+        m_p.delivery.toSlot(viConnection, makeLine(TagId::Earlier, line));
 }
 
 } // namespace tolvane

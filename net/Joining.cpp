@@ -1,6 +1,5 @@
 #include "net/Joining.h"
 
-#include "net/Room.h"
 #include "protocol/Tags.h"
 
 #include <QCoreApplication>
@@ -9,10 +8,9 @@
 
 namespace tolvane {
 
-Joining::Joining(Room& room) : m_room(room)
+Joining::Joining(Parts parts) : m_p(std::move(parts)), m_earlier(m_p.view)
 {
-    QObject::connect(&room, &Room::memberGone, [this] { onMemberClosed(); });
-    QObject::connect(&room.net(), &Connections::memberConnectFailed, [this] { onConnectFailed(); });
+    QObject::connect(&m_p.net, &Connections::memberConnectFailed, [this] { onConnectFailed(); });
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { tryAgain(); });
     m_linkWatch.setInterval(kLinkLookMs);
@@ -52,39 +50,37 @@ void Joining::lookAtLinks()
 
 void Joining::cmdConnect_Click()
 {
-    Room& r = m_room;
-    if (r.busy()) {
-        r.view().showBusyNotice();
+    if (m_p.busy()) {
+        m_p.view.showBusyNotice();
         return;
     }
-    m_address = r.view().hostAddress();
+    m_address = m_p.view.hostAddress();
     join(m_address, false);
 }
 
 void Joining::join(const QString& address, bool quiet)
 {
-    Room& r = m_room;
-    r.ClearStuff();
+    m_p.clearStuff();
     if (!quiet)
-        r.appendStatus(tr("Connecting..."));
-    r.closeAllSlots();
-    r.closeMember();
-    if (r.net().roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
+        m_p.view.appendStatus(tr("Connecting..."));
+    m_p.delivery.closeAllSlots();
+    closeMember();
+    if (m_p.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
         giveUp(tr("This system's Qt has no TLS with pre-shared keys."), true);
         return;
     }
-    SocketControl& m = r.net().sckConnect();
-    m.LocalPort = r.settings().lFirstRemotePort;
-    m.RemotePort = r.settings().lFirstLocalPort;
+    SocketControl& m = m_p.net.sckConnect();
+    m.LocalPort = m_p.settings.lFirstRemotePort;
+    m.RemotePort = m_p.settings.lFirstLocalPort;
     if (!dial(address))
         return;
-    r.roster().build(r.settings().iMaxConnections);
-    r.queue().append(makeLine(TagId::Joined, r.view().ownName()), PeerId::member());
+    m_p.roster.build(m_p.settings.iMaxConnections);
+    m_p.delivery.toHost(makeLine(TagId::Joined, m_p.view.ownName()));
 }
 
 bool Joining::dial(const QString& host)
 {
-    SocketControl& m = m_room.net().sckConnect();
+    SocketControl& m = m_p.net.sckConnect();
     // Attempt k binds lFirstRemotePort + k and dials lFirstLocalPort + k, so two
     // members on one machine end up on different port pairs.
     while (!m.Connect(host)) {
@@ -96,12 +92,11 @@ bool Joining::dial(const QString& host)
 
 bool Joining::nextPortPair(const QString& reason)
 {
-    Room& r = m_room;
-    SocketControl& m = r.net().sckConnect();
+    SocketControl& m = m_p.net.sckConnect();
     m.Close();
     m.LocalPort = qint32(quint32(m.LocalPort) + 1u);
     m.RemotePort = qint32(quint32(m.RemotePort) + 1u);
-    const qint64 end = qint64(r.settings().lFirstRemotePort) + r.settings().iMaxConnections;
+    const qint64 end = qint64(m_p.settings.lFirstRemotePort) + m_p.settings.iMaxConnections;
     if (qint64(m.LocalPort) >= end || m.LocalPort == std::numeric_limits<qint32>::min()) {
         giveUp(reason);
         return false;
@@ -111,7 +106,7 @@ bool Joining::nextPortPair(const QString& reason)
 
 void Joining::giveUp(const QString& reason, bool final)
 {
-    m_room.net().sckConnect().Close();
+    m_p.net.sckConnect().Close();
     if (rejoining() && !final) {
         waitForNextTry(reason);
         return;
@@ -124,7 +119,7 @@ void Joining::giveUp(const QString& reason, bool final)
         //: "Unable to connect." (%1) and, after it, the reason why (%2).
         line = tr("%1 %2").arg(line, reason.endsWith(stop) ? reason : reason + stop);
     }
-    m_room.appendStatus(line);
+    m_p.view.appendStatus(line);
 }
 
 void Joining::waitForNextTry(const QString& reason)
@@ -135,7 +130,7 @@ void Joining::waitForNextTry(const QString& reason)
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*wait).count();
-    m_room.appendStatus(QCoreApplication::translate(
+    m_p.view.appendStatus(QCoreApplication::translate(
                             "tolvane::Joining", "Lost the connection to the host. Trying again in %1 s.")
                             .arg(seconds));
     m_retry.start(*wait);
@@ -163,18 +158,19 @@ void Joining::stopRejoining()
     m_linkWatch.stop();
 }
 
-void Joining::onHeardFromHost()
+void Joining::onHostLine()
 {
-    if (!rejoining())
+    const bool first = !m_heardFromHost;
+    m_heardFromHost = true;
+    if (!first || !m_p.delivery.memberConnected() || !rejoining())
         return;
     stopRejoining();
-    m_room.appendStatus(QCoreApplication::translate("tolvane::Joining", "Back in the room."));
+    m_p.view.appendStatus(QCoreApplication::translate("tolvane::Joining", "Back in the room."));
 }
 
 void Joining::onConnectFailed()
 {
-    Room& r = m_room;
-    SocketControl& m = r.net().sckConnect();
+    SocketControl& m = m_p.net.sckConnect();
     if (m.State() != SocketControl::sckError)
         return;
     const QString reason = m.lastError();
@@ -185,7 +181,7 @@ void Joining::onConnectFailed()
     // A wrong password is not kept: the next Connect to a private room asks
     // for it again, and Port Settings shows no stale one.
     if (m.passwordRefused())
-        r.net().roomKey.setPassword(QString());
+        m_p.net.roomKey.setPassword(QString());
     // The room's own answer (its password) is the same on every port pair.
     if (address.isEmpty() || m.roomRefused())
         giveUp(reason, m.roomRefused());
@@ -193,60 +189,83 @@ void Joining::onConnectFailed()
         goesOn = nextPortPair(reason) && dial(address);
     // The rows and the "[Joined]" line of the first attempt stay for the next.
     if (!goesOn) {
-        r.roster().clear();
-        r.queue().clear();
+        m_p.roster.clear();
+        m_p.queue.clear();
     }
+}
+
+void Joining::roomIsPrivate()
+{
+    // The host closes right after it, so the close may already be known.
+    if (!m_heardFromHost && !m_p.net.member().closed())
+        onPrivateRoom();
 }
 
 void Joining::onPrivateRoom()
 {
-    Room& r = m_room;
     stopRejoining();
-    r.closeMember();
-    r.roster().clear();
-    r.queue().clear();
-    r.view().askRoomPassword([this](const QString& password) {
-        Room& room = m_room;
+    closeMember();
+    m_p.roster.clear();
+    m_p.queue.clear();
+    m_p.view.askRoomPassword([this](const QString& password) {
         if (password.isEmpty()) {
-            room.appendStatus(tr("Unable to connect. The room needs a password."));
+            m_p.view.appendStatus(tr("Unable to connect. The room needs a password."));
             return;
         }
         // Kept for the run, as if typed in Port Settings.
-        room.net().roomKey.setPassword(password);
+        m_p.net.roomKey.setPassword(password);
         cmdConnect_Click();
     });
 }
 
 void Joining::leaveRoom()
 {
-    Room& r = m_room;
-    r.queue().insertAtFront(makeLine(TagId::Disconnect), PeerId::member());
-    r.appendStatus(tr("Disconnecting..."));
+    m_p.queue.insertAtFront(makeLine(TagId::Disconnect), PeerId::member());
+    m_p.view.appendStatus(tr("Disconnecting..."));
+}
+
+bool Joining::disconnect()
+{
+    stopRejoining();
+    if (m_p.delivery.memberConnected()) {
+        leaveRoom();
+        return true;
+    }
+    closeMember();
+    return false;
+}
+
+void Joining::closeMember()
+{
+    m_p.net.sckConnect().Close();
+    m_heardFromHost = false;
+    m_hostLetGo = false;
+    m_earlier.reset();
+    m_p.net.member().forget();
+    m_p.queue.forgetSource(PeerId::member());
 }
 
 void Joining::onMemberClosed()
 {
-    Room& r = m_room;
     // A host that closed the connection (it stopped hosting, kicked us or let
     // us go) is told apart from one that could no longer be reached, or that
     // reset the connection: only that one is tried again.
     // A host that said "[Disconnect]" first let us go, however the
     // connection then ended.
-    const bool lost = r.net().sckConnect().State() == SocketControl::sckError && !r.hostLetGo();
-    const bool quitting = r.exitState() == Room::Exit::WaitingForHost;
+    const bool lost = m_p.net.sckConnect().State() == SocketControl::sckError && !m_hostLetGo;
+    const bool quitting = m_p.waitingToQuit();
     const bool again = lost && !quitting;
-    const QString reason = r.net().sckConnect().lastError();
+    const QString reason = m_p.net.sckConnect().lastError();
     if (!again) {
         stopRejoining();
-        r.appendStatus(lost ? tr("Lost the connection to the host.")
-                            : tr("Disconnected."));
+        m_p.view.appendStatus(lost ? tr("Lost the connection to the host.") : tr("Disconnected."));
     }
-    r.closeMember();
-    r.roster().clear();
-    r.view().setHostLabel(QString());
-    r.ClearStuff();
+    closeMember();
+    m_p.roster.clear();
+    m_p.view.setHostLabel(QString());
+    m_p.clearStuff();
     if (quitting) {
-        r.endQuitHandshake();
+        m_p.endQuit();
         return;
     }
     if (again) {

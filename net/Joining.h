@@ -1,7 +1,16 @@
 #pragma once
 
-#include <QCoreApplication>
 #include "net/Backoff.h"
+#include "net/Connections.h"
+#include "net/Delivery.h"
+#include "net/EarlierTalk.h"
+#include "net/RoomView.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/OutgoingQueue.h"
+#include "protocol/Roster.h"
+#include "settings/Preferences.h"
+
+#include <QCoreApplication>
 
 #include <QString>
 #include <QStringList>
@@ -10,17 +19,31 @@
 
 namespace tolvane {
 
-class Room;
-
 // Joining a room over the member socket, leaving it, and the member socket's
 // close. A member that loses its host (the link died, or the connection was
 // reset) tries the same address again by itself, as Connect would, after the
 // waits of a Backoff; the host's own close (a kick, its Disconnect) and the
 // user's Disconnect or Close end the room for good.
-class Joining {
+class Joining : public MemberDuties {
     Q_DECLARE_TR_FUNCTIONS(tolvane::Joining)
 public:
-    explicit Joining(Room& room);
+    struct Parts {
+        Settings& settings;
+        RoomView& view;
+        Connections& net;
+        OutgoingQueue& queue;
+        Delivery& delivery;
+        Roster& roster;
+        // Any socket in use: the window refuses to connect.
+        std::function<bool()> busy;
+        // Empties the window (ClearStuff).
+        std::function<void()> clearStuff;
+        // The user asked to quit and this member waits for its host's close.
+        std::function<bool()> waitingToQuit;
+        // The host closed, or the wait ran out: the window closes.
+        std::function<void()> endQuit;
+    };
+    explicit Joining(Parts parts);
 
     void cmdConnect_Click();
     // Between the loss and the return, or the last try: the window is as
@@ -29,8 +52,9 @@ public:
     void stopRejoining();
     // The wait before the next try ran out (its timer calls it).
     void tryAgain();
-    // The first line from the host on a connection: a rejoin is over.
-    void onHeardFromHost();
+    // A line from the host has been handled; the first one on a connection
+    // ends a rejoin.
+    void onHostLine();
     Backoff& backoff() { return m_backoff; }
     const QTimer& retryTimer() const { return m_retry; }
 
@@ -44,6 +68,21 @@ public:
     void lookAtLinks();
     // Disconnect while connected: the notice goes ahead of every waiting line.
     void leaveRoom();
+    // The member's half of Disconnect: ends a rejoin, between its tries or
+    // during one. True when a joined member asked its host to let it go;
+    // false when the member socket was closed and the host's half follows.
+    bool disconnect();
+    // Closes the member socket and forgets everything of its connection.
+    void closeMember();
+    // The host of this connection said "[Disconnect]".
+    bool hostLetGo() const { return m_hostLetGo; }
+
+    void earlierMayFollow() override { m_earlier.mayFollow(); }
+    void takeEarlier(const ShownText& line) override { m_earlier.take(line); }
+    void earlierEnds() override { m_earlier.ends(); }
+    void hostLetsGo() override { m_hostLetGo = true; }
+    // Only as the host's first line: a room already joined is not left for it.
+    void roomIsPrivate() override;
     // The member socket's connection ended, or the room gives it up: back to
     // idle, and out of the window when a quit was waiting for it.
     void onMemberClosed();
@@ -74,7 +113,10 @@ private:
     // (the room itself refused, or no try could ever work).
     void giveUp(const QString& reason, bool final = false);
 
-    Room& m_room;
+    Parts m_p;
+    EarlierTalk m_earlier;
+    bool m_heardFromHost = false; // the member socket has had a line since it connected
+    bool m_hostLetGo = false;     // and one of them was the host's "[Disconnect]"
     QString m_address; // what the last Connect dialled, for the tries
     Backoff m_backoff;
     QTimer m_retry;

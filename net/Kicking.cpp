@@ -1,30 +1,32 @@
 #include "net/Kicking.h"
 
-#include "net/Room.h"
+#include "net/Delivery.h"
+#include "net/Hosting.h"
+#include "net/RoomView.h"
 #include "protocol/LineFormat.h"
+#include "protocol/Roster.h"
 #include "protocol/Tags.h"
 
 namespace tolvane {
 
 void Kicking::cmdKick_Click(const std::vector<bool>& selected)
 {
-    Room& r = m_room;
     const auto isSelected = [&selected](int row) {
         return row >= 0 && size_t(row) < selected.size() && selected[size_t(row)];
     };
-    const int n = r.slotBound();
+    const int n = m_delivery.slotBound();
     for (int j = 0; j < n; ++j) {
         if (!isSelected(j))
             continue;
         // Members kicked in the same click are not told about each other.
-        r.queueForConnectedSlots(makeLine(TagId::Kicked, numericField(qint64(j))), isSelected);
-        r.closeSlot(j);
-        r.MakeListen();
+        m_delivery.toConnectedSlots(makeLine(TagId::Kicked, numericField(qint64(j))), isSelected);
+        m_delivery.closeSlot(j);
+        m_hosting.MakeListen();
         //: Status line: the host removed a member from the room; %1 is the member's name.
-        r.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(r.roster().row(j))));
-        r.roster().openRow(j);
+        m_view.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(m_roster.row(j))));
+        m_roster.openRow(j);
     }
-    r.view().clearRosterSelection();
+    m_view.clearRosterSelection();
 }
 
 } // namespace tolvane

@@ -5,7 +5,6 @@
 #include "net/Hosting.h"
 #include "net/Joining.h"
 #include "net/Kicking.h"
-#include "protocol/BoardPicture.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
@@ -21,14 +20,27 @@ Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
       m_queue(m_net, this),
       m_roster(this),
       m_answerer([this] { return m_view.ownName(); }, this),
-      m_preferencesPath(std::move(preferencesPath)),
-      m_hosting(std::make_unique<Hosting>(*this)),
-      m_joining(std::make_unique<Joining>(*this)),
-      m_kicking(std::make_unique<Kicking>(*this)),
-      m_dispatcher(std::make_unique<Dispatcher>(*this, m_roster)),
-      m_chat(std::make_unique<Chat>(*this)),
-      m_drawing(std::make_unique<Drawing>(*this))
+      m_delivery(m_settings, m_net, m_queue),
+      m_preferencesPath(std::move(preferencesPath))
 {
+    const auto busy = [this] { return this->busy(); };
+    const auto clearStuff = [this] { ClearStuff(); };
+    m_joining = std::make_unique<Joining>(Joining::Parts{
+        m_settings, m_view, m_net, m_queue, m_delivery, m_roster, busy, clearStuff,
+        [this] { return m_exit == Exit::WaitingForHost; }, [this] { endQuitHandshake(); }});
+    m_hosting = std::make_unique<Hosting>(Hosting::Parts{
+        m_settings, m_view, m_net, m_delivery, m_roster, m_answerer, m_recent, busy, clearStuff,
+        [this] { m_joining->closeMember(); }});
+    m_kicking = std::make_unique<Kicking>(*m_hosting, m_delivery, m_roster, m_view);
+    m_panes = std::make_unique<Panes>(m_view, m_delivery, m_recent, *m_hosting, *m_joining);
+    m_dispatcher = std::make_unique<Dispatcher>(*m_panes, *m_hosting, *m_joining, m_roster);
+    m_chat = std::make_unique<Chat>(*m_panes);
+    m_drawing = std::make_unique<Drawing>(*m_panes);
+
+    connect(this, &Room::slotGone, this, [this](int i) { m_hosting->onSlotClosed(i); });
+    connect(this, &Room::memberGone, this, [this] { m_joining->onMemberClosed(); });
+    connect(this, &Room::hostLineHandled, this, [this] { m_joining->onHostLine(); });
+
     // A socket that connects may have lines waiting for it.
     connect(&m_net, &Connections::anyConnected, &m_queue, &OutgoingQueue::wake);
     connect(&m_net, &Connections::anyBytesTaken, &m_queue, &OutgoingQueue::wake);
@@ -37,8 +49,8 @@ Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
     connect(&m_queue, &OutgoingQueue::sourceDrained, this, &Room::onSourceDrained);
     connect(&m_queue, &OutgoingQueue::targetStalled, this, &Room::onTargetStalled);
 
-    connect(&m_net.roomKey, &RoomKey::notice, this, [this](const QString& line) { appendStatus(line); });
-    connect(&m_net.lobby, &Lobby::notice, this, [this](const QString& line) { appendStatus(line); });
+    connect(&m_net.roomKey, &RoomKey::notice, this, [this](const QString& line) { m_view.appendStatus(line); });
+    connect(&m_net.lobby, &Lobby::notice, this, [this](const QString& line) { m_view.appendStatus(line); });
     m_net.lobby.openGreeting = [this] { return (makeLine(TagId::Host, m_view.ownName()) + QStringLiteral("\r\n")).toUtf8(); };
     m_answerer.isPrivate = [this] { return m_net.roomKey.isHostingPrivately(); };
 
@@ -48,55 +60,33 @@ Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
     m_quitTimer.setSingleShot(true);
     connect(&m_quitTimer, &QTimer::timeout, this, [this] {
         // A frozen host or a silent drop: end the exit as the host's close would.
-        if (m_exit == Exit::WaitingForHost && memberConnected())
+        if (m_exit == Exit::WaitingForHost && m_delivery.memberConnected())
             emit memberGone();
     });
 }
 
 Room::~Room() = default;
 
-void Room::roomIsPrivate()
-{
-    // Only as the host's first line: a room already joined is not left for it.
-    // The host closes right after it, so the close may already be known.
-    if (!m_heardFromHost && !m_net.member().closed())
-        m_joining->onPrivateRoom();
-}
-
 void Room::createSlots()
 {
     m_net.createSlots(m_settings.iMaxConnections);
 }
 
+FeatureContext& Room::features()
+{
+    return *m_panes;
+}
+
 bool Room::busy() const
 {
-    const int n = slotBound();
+    const int n = m_delivery.slotBound();
     for (int i = 0; i < n; ++i) {
-        if (slotState(i) != SocketControl::sckClosed)
+        if (m_delivery.slotState(i) != SocketControl::sckClosed)
             return true;
     }
     // Between the tries of a rejoin the member socket rests, but the room is
     // no more idle than while it connects.
     return !m_net.member().closed() || m_joining->rejoining();
-}
-
-bool Room::isHostingTest() const
-{
-    return m_roster.count() >= 1 && !memberConnected();
-}
-
-void Room::MakeListen()
-{
-    const int n = slotBound();
-    for (int i = 0; i < n; ++i) {
-        if (slotState(i) != SocketControl::sckClosed)
-            continue;
-        SocketControl& slot = m_net.sckConnection(i);
-        if (!slot.Listen()) {
-            appendStatus(tr("Unable to listen on port %1: %2").arg(slot.LocalPort).arg(slot.lastError()));
-        }
-        return;
-    }
 }
 
 void Room::ClearStuff()
@@ -111,144 +101,13 @@ void Room::ClearStuff()
     m_view.clearTranscript();
     // A room's recent talk starts with the room.
     m_recent.clear();
-    m_recentChars = 0;
     m_view.clearCanvas();
 }
 
-void Room::closeSlot(int i)
+void Room::cmdDisconnect_Click()
 {
-    if (i < 0 || i >= m_net.slotCount())
-        return;
-    if (slotState(i) != SocketControl::sckClosed)
-        m_net.sckConnection(i).Close();
-    m_queue.dropTarget(PeerId::slot(i));
-    m_net.slot(i).forget();
-    m_queue.forgetSource(PeerId::slot(i));
-}
-
-void Room::closeAllSlots()
-{
-    const int n = slotBound();
-    for (int i = 0; i < n; ++i)
-        closeSlot(i);
-}
-
-void Room::memberLeft(int i)
-{
-    closeSlot(i);
-    MakeListen();
-    //: Status line; %1 is a member's name.
-    appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(i))));
-    m_roster.openRow(i);
-    // The slot was closed above, so it is not among the connected slots.
-    queueForConnectedSlots(makeLine(TagId::Disconnected, numericField(qint64(i))));
-}
-
-void Room::closeMember()
-{
-    m_net.sckConnect().Close();
-    m_heardFromHost = false;
-    m_hostLetGo = false;
-    m_earlier = Earlier::Before;
-    m_net.member().forget();
-    m_queue.forgetSource(PeerId::member());
-}
-
-void Room::queueForConnectedSlots(const QString& text, const std::function<bool(int)>& skip)
-{
-    const int n = slotBound();
-    for (int i = 0; i < n; ++i) {
-        // A member given up still has its own lines handled, but takes no more.
-        const Peer* p = m_net.find(PeerId::slot(i));
-        if (p && p->connected() && !(skip && skip(i)) && !p->leaving())
-            m_queue.append(text, p->id());
-    }
-}
-
-void Room::queueForRoom(const QString& text)
-{
-    if (memberConnected())
-        m_queue.append(text, PeerId::member());
-    else
-        queueForConnectedSlots(text);
-}
-
-void Room::SendPeopleList(int viConnection)
-{
-    if (!slotConnected(viConnection))
-        return;
-    const PeerId target = PeerId::slot(viConnection);
-    const int n = slotBound();
-    // Each row's line is made once and shared by every newcomer's m_queue.
-    for (int i = 0; i < n; ++i)
-        m_queue.append(m_roster.peopleLine(i), target);
-    m_queue.append(makeLine(TagId::HostRefresh, m_view.ownName()), target);
-}
-
-void Room::SendBoard(int viConnection)
-{
-    if (!slotConnected(viConnection))
-        return;
-    // Encoded once until the board changes; the newcomers' lines share the text.
-    m_queue.append(m_boardLine.line(m_view.boardPicture()), PeerId::slot(viConnection));
-}
-
-void Room::SendEarlier(int viConnection)
-{
-    if (!m_settings.bShowEarlier || !slotConnected(viConnection))
-        return;
-    const PeerId target = PeerId::slot(viConnection);
-    for (const QString& line : m_recent)
-        m_queue.append(makeLine(TagId::Earlier, line), target);
-}
-
-void Room::remember(const QString& line)
-{
-    m_recent.push_back(line);
-    m_recentChars += line.size();
-    // The oldest go first; a line over the bound on its own takes the rest
-    // with it, so what is kept is always the newest lines without a gap.
-    while (qsizetype(m_recent.size()) > kEarlierLines || m_recentChars > kEarlierChars) {
-        m_recentChars -= m_recent.front().size();
-        m_recent.pop_front();
-    }
-}
-
-void Room::earlierMayFollow()
-{
-    if (m_earlier == Earlier::Before)
-        m_earlier = Earlier::MayFollow;
-}
-
-void Room::takeEarlier(const ShownText& line)
-{
-    if (m_earlier == Earlier::MayFollow) {
-        m_earlier = Earlier::Showing;
-        m_earlierTaken = 0;
-        m_earlierChars = 0;
-        m_view.appendQuietly(tr("— Earlier in the room, before you joined —"));
-    }
-    if (m_earlier != Earlier::Showing)
-        return;
-    // A host sends at most its own bounds; whatever a host sends beyond them
-    // is dropped, so it cannot grow a member without end.
-    m_earlierChars += line.text().size();
-    if (++m_earlierTaken > kEarlierLines || m_earlierChars > kEarlierChars)
-        return;
-    m_view.appendQuietly(line);
-}
-
-void Room::earlierEnds()
-{
-    if (m_earlier == Earlier::Showing)
-        m_view.appendQuietly(tr("— End of the earlier talk —"));
-    if (m_earlier != Earlier::Before)
-        m_earlier = Earlier::Over;
-}
-
-void Room::SendPersonName(int viConnection)
-{
-    queueForConnectedSlots(m_roster.peopleLine(viConnection));
+    if (!m_joining->disconnect())
+        m_hosting->closeRoom();
 }
 
 void Room::endQuitHandshake()
@@ -266,17 +125,17 @@ bool Room::Unload()
 
 bool Room::exitConfirmed()
 {
-    if (memberConnected()) {
-        m_queue.append(makeLine(TagId::Disconnect), PeerId::member());
-        appendStatus(tr("Disconnecting..."));
+    if (m_delivery.memberConnected()) {
+        m_delivery.toHost(makeLine(TagId::Disconnect));
+        m_view.appendStatus(tr("Disconnecting..."));
         m_exit = Exit::WaitingForHost;
         // Bounded from the first Yes; asking again does not push it back.
         if (!m_quitTimer.isActive())
             m_quitTimer.start(m_quitWait);
         return false;
     }
-    closeMember();
-    closeAllSlots();
+    m_joining->closeMember();
+    m_delivery.closeAllSlots();
     return endExit();
 }
 
@@ -388,12 +247,8 @@ bool Room::handleHeld(Peer& p, bool force)
         m_queue.chargeTo(id);
         m_dispatcher->processLine(line, id);
         m_queue.chargeTo(OutgoingQueue::kNoSource);
-        if (id.isMember()) {
-            const bool first = !m_heardFromHost;
-            m_heardFromHost = true;
-            if (first && memberConnected())
-                m_joining->onHeardFromHost();
-        }
+        if (id.isMember())
+            emit hostLineHandled();
     }
 }
 

@@ -21,7 +21,7 @@ void Dispatcher::processLine(const QString& line, PeerId viConnection)
     // any other line from the host ends it, whatever its tag.
     static const QLatin1StringView earlier = tagSpec(TagId::Earlier).tag;
     if (viConnection.isMember() && cut.tag != earlier)
-        m_room.earlierEnds();
+        m_member.earlierEnds();
     for (const TagSpec& entry : kTagTable) {
         if (cut.tag != entry.tag)
             continue;
@@ -87,28 +87,28 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
 void Dispatcher::onChangeName(const Message& m)
 {
     m_roster.setRow(m.source.index(), nameFromPeer(m.payload));
-    m_room.SendPersonName(m.source.index());
+    m_host.SendPersonName(m.source.index());
 }
 
 void Dispatcher::onClearDraw(const Message& m)
 {
-    m_room.clearCanvas();
-    m_room.relay(makeLine(TagId::ClearDraw), m.source);
+    m_screen.clearCanvas();
+    m_host.relay(makeLine(TagId::ClearDraw), m.source);
 }
 
 void Dispatcher::onDisconnect(const Message& m)
 {
     if (m.source.isMember())
-        m_room.hostLetsGo();
+        m_member.hostLetsGo();
     else
-        m_room.memberLeft(m.source.index());
+        m_host.memberLeft(m.source.index());
 }
 
 void Dispatcher::onDisconnected(const Message& m)
 {
     const int k = m.numbers[0];
     //: Status line; %1 is a member's name.
-    m_room.appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(k))));
+    m_screen.appendStatus(ShownText::filled(tr("%1 disconnected."), ShownText::name(m_roster.row(k))));
     m_roster.openRow(k);
 }
 
@@ -116,39 +116,38 @@ void Dispatcher::onHost(const Message& m)
 {
     const QString name = nameFromPeer(m.payload);
     m_hostName = name;
-    m_room.setHostLabel(name);
+    m_screen.setHostLabel(name);
     //: Status line of a member that joined a room; %1 is the host's name.
-    m_room.appendStatus(ShownText::filled(tr("You have connected to %1."), ShownText::name(name)));
+    m_screen.appendStatus(ShownText::filled(tr("You have connected to %1."), ShownText::name(name)));
 }
 
 void Dispatcher::onPrivateRoom(const Message&)
 {
-    m_room.roomIsPrivate();
+    m_member.roomIsPrivate();
 }
 
 void Dispatcher::onHostChangeName(const Message& m)
 {
     m_hostName = nameFromPeer(m.payload);
-    m_room.setHostLabel(m_hostName);
+    m_screen.setHostLabel(m_hostName);
 }
 
 void Dispatcher::onJoined(const Message& m)
 {
-    DispatchContext& r = m_room;
     // Relayed as it is taken: cut to the bound of a name.
     const QString name = nameFromPeer(m.payload);
     //: Status line; %1 is the name of the member who joined.
-    r.appendStatus(ShownText::filled(tr("%1 joined."), ShownText::name(name)));
-    m_room.relay(makeLine(TagId::Joined, name), m.source);
+    m_screen.appendStatus(ShownText::filled(tr("%1 joined."), ShownText::name(name)));
+    m_host.relay(makeLine(TagId::Joined, name), m.source);
     // Relayed first, so the others hear of the newcomer before its roster row.
     const int k = m.source.index();
-    if (r.isHostingTest() && m.source.isSlot() && m_roster.hasRow(k)) {
+    if (m_host.isHostingTest() && m.source.isSlot() && m_roster.hasRow(k)) {
         m_roster.setRow(k, name);
-        r.SendPeopleList(k);
+        m_host.SendPeopleList(k);
         // Right after the roster, so every line drawn from now on lands on top.
-        r.SendBoard(k);
-        r.SendEarlier(k);
-        r.SendPersonName(k);
+        m_host.SendBoard(k);
+        m_host.SendEarlier(k);
+        m_host.SendPersonName(k);
     }
 }
 
@@ -156,15 +155,15 @@ void Dispatcher::onKicked(const Message& m)
 {
     const int k = m.numbers[0];
     //: Status line: the host removed a member from the room; %1 is the member's name.
-    m_room.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(m_roster.row(k))));
+    m_screen.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(m_roster.row(k))));
     m_roster.openRow(k);
 }
 
 void Dispatcher::onLine(const Message& m)
 {
     const auto& v = m.numbers;
-    m_room.drawSegment(float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]);
-    m_room.relay(makeLine(TagId::Line, m.payload), m.source);
+    m_screen.drawSegment(float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]);
+    m_host.relay(makeLine(TagId::Line, m.payload), m.source);
 }
 
 // Where the sender's name ends in a chat line's payload, "name: text". A name
@@ -198,8 +197,8 @@ qsizetype Dispatcher::senderLength(const QString& payload, PeerId source) const
 
 void Dispatcher::onMessage(const Message& m)
 {
-    m_room.appendTranscript(ShownText::chatLine(m.payload, senderLength(m.payload, m.source)));
-    m_room.relay(makeLine(TagId::Message, m.payload), m.source);
+    m_screen.appendTranscript(ShownText::chatLine(m.payload, senderLength(m.payload, m.source)));
+    m_host.relay(makeLine(TagId::Message, m.payload), m.source);
 }
 
 void Dispatcher::onPeople(const Message& m)
@@ -211,14 +210,14 @@ void Dispatcher::onPeople(const Message& m)
 // Not relayed: each member gets the board from the host when it joins.
 void Dispatcher::onBoard(const Message& m)
 {
-    m_room.setBoardPicture(m.picture);
-    m_room.earlierMayFollow();
+    m_screen.setBoardPicture(m.picture);
+    m_member.earlierMayFollow();
 }
 
 // Not relayed either, and shown apart from what is said from now on.
 void Dispatcher::onEarlier(const Message& m)
 {
-    m_room.takeEarlier(ShownText::chatLine(m.payload));
+    m_member.takeEarlier(ShownText::chatLine(m.payload));
 }
 
 } // namespace tolvane

@@ -22,11 +22,10 @@ struct Message {
     QImage picture;                  // the decoded picture of a Picture payload
 };
 
-// What the handlers act on besides the roster: the window's panes, label and
-// canvas, the slots, and the queue. The room implements it.
-class DispatchContext {
+// What every received line may show: the window's panes, label and canvas.
+class RoomScreen {
 public:
-    virtual ~DispatchContext() = default;
+    virtual ~RoomScreen() = default;
 
     virtual void appendStatus(const ShownText& entry) = 0;
     // A chat line received from the room, for the transcript.
@@ -36,6 +35,12 @@ public:
     virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
     // Replaces the whole canvas with a picture of the board's logical size.
     virtual void setBoardPicture(const QImage& picture) = 0;
+};
+
+// What the host does for its members' lines. The host side implements it.
+class HostDuties {
+public:
+    virtual ~HostDuties() = default;
 
     virtual bool isHostingTest() const = 0;
     // Slot i's member has left: its slot closes, its row opens, the others are told.
@@ -48,15 +53,21 @@ public:
     virtual void SendBoard(int viConnection) = 0;
     // The host's recent talk, for the member on that slot, right after its board.
     virtual void SendEarlier(int viConnection) = 0;
-    // Member side: the host's board came; its recent talk may follow.
+};
+
+// What a member does with its host's lines. The member side implements it.
+class MemberDuties {
+public:
+    virtual ~MemberDuties() = default;
+
+    // The host's board came; its recent talk may follow.
     virtual void earlierMayFollow() = 0;
-    // Member side: one line of the host's recent talk, shown only where it
-    // may follow the board.
+    // One line of the host's recent talk, shown only where it may follow the board.
     virtual void takeEarlier(const ShownText& line) = 0;
-    // Member side: a line from the host that is not recent talk; whatever
-    // recent talk came before it has ended.
+    // A line from the host that is not recent talk; whatever recent talk
+    // came before it has ended.
     virtual void earlierEnds() = 0;
-    // Member side: the host said "[Disconnect]": it lets this member go.
+    // The host said "[Disconnect]": it lets this member go.
     virtual void hostLetsGo() = 0;
     // The host said its room needs a password.
     virtual void roomIsPrivate() = 0;
@@ -67,7 +78,10 @@ public:
 class Dispatcher {
     Q_DECLARE_TR_FUNCTIONS(tolvane::Dispatcher)
 public:
-    Dispatcher(DispatchContext& room, Roster& roster) : m_room(room), m_roster(roster) {}
+    Dispatcher(RoomScreen& screen, HostDuties& host, MemberDuties& member, Roster& roster)
+        : m_screen(screen), m_host(host), m_member(member), m_roster(roster)
+    {
+    }
 
     // Complete lines of one arrival, in order, from one peer.
     void ProcessData(const QStringList& lines, PeerId viConnection);
@@ -92,7 +106,9 @@ private:
     bool accepted(const TagSpec& entry, PeerId source) const;
     bool readFields(const TagSpec& entry, Message& m) const;
     qsizetype senderLength(const QString& payload, PeerId source) const;
-    DispatchContext& m_room;
+    RoomScreen& m_screen;
+    HostDuties& m_host;
+    MemberDuties& m_member;
     Roster& m_roster;
     // The host's name as it last told it (on a member).
     QString m_hostName;

@@ -454,7 +454,7 @@ void DialogsTest::roomPasswordIsAskedWithoutWaiting()
     QCOMPARE(dialog->txtPassword->echoMode(), QLineEdit::Password);
     QCOMPARE(QAccessible::queryAccessibleInterface(dialog->txtPassword)->text(QAccessible::Name),
              QStringLiteral("Room Password"));
-    QVERIFY(!p.room->room().memberConnected());
+    QVERIFY(!p.room->room().delivery().memberConnected());
     QCOMPARE(p.connectCalls(), connects);
 
     const QStringList problems = windowProblems(dialog);
@@ -563,7 +563,7 @@ void DialogsTest::exitEndsOnceWhenTheWaitRunsOutUnderTheQuestion()
     Program p;
     p.room->room().setQuitWait(std::chrono::milliseconds(300));
     p.join();
-    QVERIFY(p.room->room().memberConnected());
+    QVERIFY(p.room->room().delivery().memberConnected());
     QVERIFY(QFile::remove(p.prefs));
     p.room->settings().iMaxConnections = 6; // as if changed in Port Settings
 

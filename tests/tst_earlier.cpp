@@ -154,7 +154,7 @@ void TestEarlier::newcomerGetsTheTalkAfterItsBoard()
     QVERIFY(r.earlierFor(1).isEmpty());
 
     // A new room starts without a past.
-    r.room->hosting().cmdDisconnect_Click();
+    r.room->cmdDisconnect_Click();
     r.host();
     r.accept(0);
     r.slot(0).arrive("[Joined] Ann\r\n");
@@ -354,7 +354,7 @@ void TestEarlier::betweenTwoWindows()
     zed.room().room().chat().Send(QStringLiteral("two"));
     QTRY_COMPARE(bob.transcript(), roomtest::transcriptOf({"Bob: one", "Zed: two"}));
     // From a member, the tag is nothing: not shown, not relayed.
-    bob.room().room().queueForHost(QStringLiteral("[Earlier] Bob: forged"));
+    bob.room().room().delivery().toHost(QStringLiteral("[Earlier] Bob: forged"));
 
     QSignalSpy announced(ann.w().announcer, &Announcer::announced);
     ann.connectToHost();

@@ -367,7 +367,7 @@ void TestFindRoom::hostAnswersOnlyTheQuestion()
     QCOMPARE(asker.received.at(1), QByteArray("[Room] Zed the second\r\n"));
     // The TCP room is untouched by all this.
     QCOMPARE(host.view.status, QStringList{"Hosting."});
-    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckListening);
 }
 
 void TestFindRoom::noAnswerToBroadcastSenders()
@@ -433,7 +433,7 @@ void TestFindRoom::busyUdpPortKeepsHosting()
     QVERIFY(!host.room->answerer().isAnswering());
 
     // Still hosting: a member that types the address joins.
-    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckListening);
     QVERIFY(host.view.kickVisible);
     WireRoom member(QStringLiteral("Ann"), 29640, 29740);
     member.connect();

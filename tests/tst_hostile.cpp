@@ -281,10 +281,10 @@ void tst_Hostile::connectAndDropOnHost()
     QString why;
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
 
-    QVERIFY(host.slotConnected(0));
-    QVERIFY(host.slotConnected(1));
+    QVERIFY(host.delivery().slotConnected(0));
+    QVERIFY(host.delivery().slotConnected(1));
     QVERIFY(r.listeningPort() != 0);
-    for (int i = 2; i < host.slotBound(); ++i)
+    for (int i = 2; i < host.delivery().slotBound(); ++i)
         QCOMPARE(host.pendingBytes(PeerId::slot(i)), 0);
     // The dropped connections are all let go: only Ann's and Bob's remain.
     QVERIFY(waitFor([&] { return host.net().findChildren<QTcpSocket*>().size() == 2; }, 10000));
@@ -367,7 +367,7 @@ void tst_Hostile::floodOnHost()
         // Only a net against a host that stops taking lines; a sanitizer build on a
         // busy machine needs minutes for the largest flood.
         QVERIFY2(clock.elapsed() < 240000, "the host did not take the flood");
-        QVERIFY2(host.slotConnected(slot), "the flooding member was cut off");
+        QVERIFY2(host.delivery().slotConnected(slot), "the flooding member was cut off");
         for (int i = 0; i < 100 && host.queue().sendStep(); ++i)
             peakQueue = qMax(peakQueue, host.queue().size());
         raw->readAll();
@@ -399,7 +399,7 @@ void tst_Hostile::floodOnHost()
     QVERIFY2(r.membersHeardEverything(&why), qPrintable(why));
     QVERIFY(r.ann.room->roster().rows() == host.roster().rows());
     QVERIFY(r.bob.room->roster().rows() == host.roster().rows());
-    QVERIFY(host.slotConnected(0) && host.slotConnected(1));
+    QVERIFY(host.delivery().slotConnected(0) && host.delivery().slotConnected(1));
     if (tag.startsWith("[Message]")) {
         QStringList expected;
         for (int i = 0; i < lines; ++i)
@@ -494,12 +494,12 @@ void tst_Hostile::neverReadsOnHost()
         // Bob goes on hearing Ann while the peer holds its lines up.
         const QString lastSaid = QStringLiteral("Ann: %1 ").arg(said - 1);
         QVERIFY(waitFor([&] {
-            gaveUp = !host.slotConnected(slot);
+            gaveUp = !host.delivery().slotConnected(slot);
             return gaveUp || (!r.bob.view.transcript.isEmpty() && r.bob.view.transcript.last().startsWith(lastSaid));
         }, 60000));
     }
     if (!gaveUp)
-        gaveUp = waitFor([&] { return !host.slotConnected(slot); }, OutgoingQueue::kDeadMs + 10000);
+        gaveUp = waitFor([&] { return !host.delivery().slotConnected(slot); }, OutgoingQueue::kDeadMs + 10000);
     qInfo("never-reading peer: given up after %d long lines; its unsent bytes peaked at %lld", said, peakUnsent);
     QVERIFY2(gaveUp, "the host still holds the connection of a peer that never reads");
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
@@ -572,7 +572,7 @@ public:
         peer.reset(server.nextPendingConnection());
         peer->setParent(nullptr);
         peer->setReadBufferSize(readBufferSize);
-        if (!waitFor([&] { return member.room->memberConnected(); }, 10000))
+        if (!waitFor([&] { return member.room->delivery().memberConnected(); }, 10000))
             return false;
         if (readBufferSize == 0 && !heard("[Joined] " + member.view.name.toUtf8() + "\r\n"))
             return false;
@@ -676,7 +676,7 @@ void tst_Hostile::garbageOnMember()
     QCOMPARE(startingWith(mia.view.transcript, QStringLiteral("Raw: ")), markers(int(chunks.size()) + 1));
     QVERIFY2(maxPending <= kHeldFromHost, qPrintable(QString::number(maxPending)));
     QCOMPARE(room.pendingBytes(PeerId::member()), 0);
-    QVERIFY(room.memberConnected());
+    QVERIFY(room.delivery().memberConnected());
     QCOMPARE(room.roster().count(), kMemberSlots);
     QCOMPARE(room.roster().row(0), QStringLiteral("Mia"));
 
@@ -706,7 +706,7 @@ void tst_Hostile::connectAndDropOnMember()
                  qPrintable(QStringLiteral("cycle %1, Mia's status: %2").arg(i).arg(mia.view.status.join(u'|'))));
         std::unique_ptr<QTcpSocket> peer(raw.server.nextPendingConnection());
         peer->setParent(nullptr);
-        QVERIFY(waitFor([&] { return room.memberConnected(); }, 10000));
+        QVERIFY(waitFor([&] { return room.delivery().memberConnected(); }, 10000));
         if (i % 3 == 1)
             peer->write("[Host] Ghost\r\n[People] 0000000001Ghost\r\n");
         else if (i % 3 == 2)
@@ -719,7 +719,7 @@ void tst_Hostile::connectAndDropOnMember()
         // and tries again by herself: Disconnect stops that.
         if (room.joining().rejoining()) {
             QVERIFY(mia.view.lastStatus().startsWith(QStringLiteral("Lost the connection to the host. Trying again in ")));
-            room.hosting().cmdDisconnect_Click();
+            room.cmdDisconnect_Click();
         }
         QVERIFY(!room.busy());
         QCOMPARE(mia.view.lastStatus(), QStringLiteral("Disconnected."));
@@ -778,22 +778,22 @@ void tst_Hostile::neverReadsOnMember()
     const PeerId target = PeerId::member();
     // Mia talks until her lines wait in her queue for a host that never
     // reads; it is given up once it has taken nothing for 30 s.
-    for (int batch = 0; room.memberConnected() && batch < 200; ++batch) {
+    for (int batch = 0; room.delivery().memberConnected() && batch < 200; ++batch) {
         for (int i = 0; i < 16; ++i)
             mia.say(text);
         if (room.queue().waitingChars(target) > 1024 * 1024)
             break;
-        QVERIFY(waitFor([&] { return !room.memberConnected() || room.queue().isEmpty() || socket->stalledMs() > 500; },
+        QVERIFY(waitFor([&] { return !room.delivery().memberConnected() || room.queue().isEmpty() || socket->stalledMs() > 500; },
                         60000));
     }
-    QVERIFY(waitFor([&] { return !room.memberConnected(); }, OutgoingQueue::kDeadMs + 10000));
+    QVERIFY(waitFor([&] { return !room.delivery().memberConnected(); }, OutgoingQueue::kDeadMs + 10000));
     qInfo("host that never reads: its unsent bytes peaked at %lld", peakUnsent);
     QVERIFY(peakUnsent <= OutgoingQueue::kBusyBytes + text.size() + 64);
     // Given up by the room, or by the kernel whose window stayed closed as
     // long: then she tries again by herself, and Disconnect stops that.
     if (room.joining().rejoining()) {
         QVERIFY(mia.view.lastStatus().startsWith(QStringLiteral("Lost the connection to the host. Trying again in ")));
-        room.hosting().cmdDisconnect_Click();
+        room.cmdDisconnect_Click();
     }
     // Handled like the host closing: the member's window is reset.
     QVERIFY(waitFor([&] { return !room.busy(); }, 10000));
@@ -1041,8 +1041,8 @@ void tst_Hostile::bigPasteReachesAReaderThatKeepsUp()
     }, 120000));
     QCOMPARE(startingWith(r.bob.heard(), QStringLiteral("Pat: ")).size(), kLines);
     QCOMPARE(startingWith(r.ann.heard(), QStringLiteral("Pat: ")).size(), kLines);
-    QVERIFY(r.bob.room->memberConnected());
-    QVERIFY(r.ann.room->memberConnected());
+    QVERIFY(r.bob.room->delivery().memberConnected());
+    QVERIFY(r.ann.room->delivery().memberConnected());
 }
 
 void tst_Hostile::characterAfterTheTagGoesWhole_data()

@@ -357,7 +357,7 @@ void tst_Private::failuresReadAsTheirSentence()
     else
         QVERIFY(!host.view.status.filter(QStringLiteral("wrong room password")).size());
     // The host is still open to others.
-    QTRY_VERIFY(host.room->slotState(0) == SocketControl::sckListening);
+    QTRY_VERIFY(host.room->delivery().slotState(0) == SocketControl::sckListening);
 }
 
 // Asked for the password, the user gives it: the same Connect joins.
@@ -393,7 +393,7 @@ void tst_Private::copyWithoutTlsHearsOnlyPrivateRoom()
     QCOMPARE(old.heard, QByteArray("[Private Room]\r\n"));
     QVERIFY(!hasStatus(host, QStringLiteral("Old joined.")));
     QVERIFY(!host.view.transcript.contains(QStringLiteral("Old: hi")));
-    QTRY_VERIFY(host.room->slotState(0) == SocketControl::sckListening);
+    QTRY_VERIFY(host.room->delivery().slotState(0) == SocketControl::sckListening);
 }
 
 // Five failed handshakes a minute from one address; its further connections
@@ -437,7 +437,7 @@ void tst_Private::guessingIsBounded()
     now = 200000;
     auto right = guess(quint16(ports), key.hostKey());
     QTRY_VERIFY_WITH_TIMEOUT(right->isEncrypted(), 10000);
-    QTRY_VERIFY(host.room->slotConnected(0));
+    QTRY_VERIFY(host.room->delivery().slotConnected(0));
 }
 
 // A member whose host never answers the handshake gives up after 10 s.
@@ -551,8 +551,8 @@ void tst_Private::squattersKeepNoMemberOut()
     QTRY_VERIFY_WITH_TIMEOUT(hasStatus(ann, QStringLiteral("You have connected to Hal.")), 5000);
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY(hasStatus(host, QStringLiteral("Ann joined.")));
-    for (int i = 1; i < host.room->slotBound(); ++i)
-        QVERIFY(!host.room->slotConnected(i));
+    for (int i = 1; i < host.room->delivery().slotBound(); ++i)
+        QVERIFY(!host.room->delivery().slotConnected(i));
     QCOMPARE(host.room->roster().row(0), QStringLiteral("Ann"));
     for (int a = 0; a < kAddresses; ++a)
         QVERIFY(lobby.pen.waitingFrom(QStringLiteral("127.0.0.%1").arg(2 + a)) <= Pen::kPerAddress);
@@ -592,7 +592,7 @@ void tst_Private::keyDerivedOffTheWindowThread()
     // The key is kept for the room's hint: joining again derives nothing.
     ann.disconnect();
     QTRY_COMPARE(ann.memberState(), SocketControl::sckClosed);
-    QTRY_VERIFY(host.room->slotState(0) == SocketControl::sckListening);
+    QTRY_VERIFY(host.room->delivery().slotState(0) == SocketControl::sckListening);
     ann.connect();
     QVERIFY(!key.derivingMemberKey());
     QTRY_COMPARE_WITH_TIMEOUT(ann.view.status.filter(QStringLiteral("You have connected to Hal.")).size(), 2, 10000);
@@ -624,7 +624,7 @@ void tst_Private::disconnectCancelsTheDerivation()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ann.memberState(), SocketControl::sckClosed);
     QCOMPARE(host.room->net().lobby.waiting(), 0);
-    QVERIFY(!host.room->slotConnected(0));
+    QVERIFY(!host.room->delivery().slotConnected(0));
     QCOMPARE(ann.view.lastStatus(), QStringLiteral("Disconnected."));
 }
 

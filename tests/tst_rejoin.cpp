@@ -322,7 +322,7 @@ void TestRejoin::noRejoin()
     } else if (how == QLatin1StringView("host closes")) {
         m.socket().peerCloses();
     } else if (how == QLatin1StringView("disconnect")) {
-        m.room->hosting().cmdDisconnect_Click();
+        m.room->cmdDisconnect_Click();
         QCOMPARE(m.view.lastStatus(), QStringLiteral("Disconnecting..."));
         m.socket().peerCloses();
     } else {
@@ -352,7 +352,7 @@ void TestRejoin::disconnectStopsTheTries()
             m.waitRunsOut();
             QCOMPARE(m.socket().state, SocketControl::sckConnecting);
         }
-        m.room->hosting().cmdDisconnect_Click();
+        m.room->cmdDisconnect_Click();
         QCOMPARE(m.view.lastStatus(), QStringLiteral("Disconnected."));
         QCOMPARE(m.socket().state, SocketControl::sckClosed);
         QVERIFY(!m.joining().rejoining());

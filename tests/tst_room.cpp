@@ -91,7 +91,7 @@ struct ScriptedRoom {
 
     ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net().sckConnect()); }
     ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
-    qint16 slotState(int i) const { return room->slotState(i); }
+    qint16 slotState(int i) const { return room->delivery().slotState(i); }
 
     QStringList queued() const
     {
@@ -115,14 +115,14 @@ struct ScriptedRoom {
     {
         QList<int> out;
         for (int i = 0; i < room->net().slotCount(); ++i) {
-            if (room->slotConnected(i))
+            if (room->delivery().slotConnected(i))
                 out.append(i);
         }
         return out;
     }
 
     void host() { room->hosting().cmdHost_Click(); }
-    void disconnect() { room->hosting().cmdDisconnect_Click(); }
+    void disconnect() { room->cmdDisconnect_Click(); }
     void connect() { room->joining().cmdConnect_Click(); }
 
     // Hosting with the given slots accepted, as a peer connecting to each would,
@@ -385,7 +385,7 @@ void TestRoom::hostButton()
     QVERIFY(r.queued().isEmpty());
     QCOMPARE(r.member().calls, QStringList{"Close"});
     QCOMPARE(r.view.busyNotices, 0);
-    QVERIFY(r.room->isHostingTest());
+    QVERIFY(r.room->hosting().isHostingTest());
     QVERIFY(r.room->busy());
 }
 
@@ -464,7 +464,7 @@ void TestRoom::slotThatCannotListenIsNamed()
     QVERIFY(!r.view.kickVisible);
     QVERIFY(r.view.hostLabel.isEmpty());
     QVERIFY(r.view.transcript.isEmpty());
-    QVERIFY(!r.room->isHostingTest());
+    QVERIFY(!r.room->hosting().isHostingTest());
     QVERIFY(!r.room->busy());
 
     // Once the port is free again, Host works without a Disconnect first.
@@ -1152,9 +1152,9 @@ void TestRoom::connectStartsAnAttempt()
     QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
     QVERIFY(r.view.transcript.isEmpty());
     // Still joining: the hosting test holds until the member socket connects.
-    QVERIFY(r.room->isHostingTest());
+    QVERIFY(r.room->hosting().isHostingTest());
     r.member().peerConnects();
-    QVERIFY(!r.room->isHostingTest());
+    QVERIFY(!r.room->hosting().isHostingTest());
 }
 
 void TestRoom::connectRetriesNextPortPair()

@@ -130,8 +130,8 @@ QList<qint16> slotStates(RoomWindow& window)
 {
     QList<qint16> states;
     tolvane::Room& room = window.room().room();
-    for (int i = 0; i < room.slotBound(); ++i)
-        states << room.slotState(i);
+    for (int i = 0; i < room.delivery().slotBound(); ++i)
+        states << room.delivery().slotState(i);
     return states;
 }
 
@@ -530,7 +530,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QCOMPARE(ann.status(), annStatus);
     QCOMPARE(ann.rows(), hostRows);
     QCOMPARE(ann.hostLabel(), QStringLiteral("Hal"));
-    QVERIFY(ann.room().room().memberConnected());
+    QVERIFY(ann.room().room().delivery().memberConnected());
 
     // The room goes on as before.
     typeAndEnter(ann.w().txtMessage, QStringLiteral("still here"));

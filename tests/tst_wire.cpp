@@ -170,7 +170,7 @@ void TestWire::hostSpeaksExactBytes()
     RawPeer ann;
     ann.dial(30600);
     QTRY_COMPARE_WITH_TIMEOUT(host.room->net().lobby.waiting(), 1, kWait);
-    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckListening);
     QVERIFY(ann.received.isEmpty());
 
     ann.send("[Joined] Ann\r\n");
@@ -232,8 +232,8 @@ void TestWire::peerThatLeavesAtOnce()
     gone.socket.abort();
     // It never was a member: it left the pen, and slot 0 listened all along.
     QTRY_COMPARE_WITH_TIMEOUT(host.room->net().lobby.waiting(), 0, kWait);
-    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
-    QCOMPARE(host.room->slotState(1), SocketControl::sckClosed);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->delivery().slotState(1), SocketControl::sckClosed);
     QCOMPARE(host.view.status, QStringList{"Hosting."});
     QVERIFY(host.room->queue().isEmpty());
 
@@ -256,7 +256,7 @@ void TestWire::slotThatCannotListenNamesItsPort()
     QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 30650: ")),
              qPrintable(host.view.status.at(0)));
     QVERIFY(host.view.status.at(0).size() > QStringLiteral("Unable to listen on port 30650: ").size());
-    QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckClosed);
     QVERIFY(host.room->roster().rows().isEmpty());
     QVERIFY(!host.view.kickVisible);
     QVERIFY(host.view.hostLabel.isEmpty());
@@ -281,7 +281,7 @@ void TestWire::portsOutOfRange()
     QCOMPARE(host.view.status.size(), 1);
     QVERIFY2(host.view.status.at(0).startsWith(QLatin1StringView("Unable to listen on port 70000: ")),
              qPrintable(host.view.status.at(0)));
-    QCOMPARE(host.room->slotState(0), SocketControl::sckClosed);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckClosed);
 
     WireRoom member(QStringLiteral("Ann"), 30600, 70000, 2);
     member.connect();
@@ -314,7 +314,7 @@ void TestWire::rejoinTwentyTimes()
         QCOMPARE(member.memberState(), SocketControl::sckClosed);
         QVERIFY(member.room->roster().rows().isEmpty());
         QCOMPARE(host.room->roster().row(0), QStringLiteral("[Open]"));
-        QTRY_VERIFY2_WITH_TIMEOUT(host.room->slotState(0) == SocketControl::sckListening,
+        QTRY_VERIFY2_WITH_TIMEOUT(host.room->delivery().slotState(0) == SocketControl::sckListening,
                                   at.constData(), kWait);
     }
     QCOMPARE(host.view.status.count(QStringLiteral("Ann joined.")), 20);
@@ -331,7 +331,7 @@ void TestWire::memberThatVanishedComesBack()
         QTRY_COMPARE_WITH_TIMEOUT(first.view.hostLabel, QStringLiteral("Zed"), kWait);
         // Its program ends without a word: this side closes first.
     }
-    QTRY_COMPARE_WITH_TIMEOUT(host.room->slotState(0), SocketControl::sckListening, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host.room->delivery().slotState(0), SocketControl::sckListening, kWait);
     // Gone without "[Disconnect]", and still seen to have left.
     QCOMPARE(host.room->roster().row(0), QStringLiteral("[Open]"));
     QCOMPARE(host.view.lastStatus(), QStringLiteral("Ann disconnected."));

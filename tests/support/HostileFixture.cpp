@@ -78,7 +78,7 @@ HostedRoom::HostedRoom(quint16 firstPort, int slotCount)
 bool HostedRoom::open()
 {
     host.room->hosting().cmdHost_Click();
-    if (host.room->slotState(0) != SocketControl::sckListening) {
+    if (host.room->delivery().slotState(0) != SocketControl::sckListening) {
         failure = host.view.status.join(u'|');
         return false;
     }
@@ -101,8 +101,8 @@ bool HostedRoom::open()
 
 quint16 HostedRoom::listeningPort() const
 {
-    for (int i = 0; i < host.room->slotBound(); ++i) {
-        if (host.room->slotState(i) == SocketControl::sckListening)
+    for (int i = 0; i < host.room->delivery().slotBound(); ++i) {
+        if (host.room->delivery().slotState(i) == SocketControl::sckListening)
             return quint16(host.room->net().sckConnection(i).LocalPort);
     }
     return 0;
@@ -122,14 +122,14 @@ std::unique_ptr<QTcpSocket> HostedRoom::connectRaw(int* slot, qint64 readBufferS
     // A connection takes a slot only once it has said "[Joined]".
     if (waitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 10000))
         socket->write("[Joined] Raw\r\n");
-    if (!waitFor([&] { return host.room->slotConnected(index) && socket->state() == QAbstractSocket::ConnectedState; },
+    if (!waitFor([&] { return host.room->delivery().slotConnected(index) && socket->state() == QAbstractSocket::ConnectedState; },
                  10000)) {
         failure = QStringLiteral("port %1: peer %2 (%3), slot %4 state %5")
                       .arg(port)
                       .arg(socket->state())
                       .arg(socket->errorString())
                       .arg(index)
-                      .arg(host.room->slotState(index));
+                      .arg(host.room->delivery().slotState(index));
         return nullptr;
     }
     if (slot)

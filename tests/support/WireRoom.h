@@ -35,7 +35,7 @@ struct WireRoom {
 
     void host() { room->hosting().cmdHost_Click(); }
     void connect() { room->joining().cmdConnect_Click(); }
-    void disconnect() { room->hosting().cmdDisconnect_Click(); }
+    void disconnect() { room->cmdDisconnect_Click(); }
     qint16 memberState() const { return room->net().sckConnect().State(); }
     TcpSocketControl& memberSocket()
     {

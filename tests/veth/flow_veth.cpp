@@ -395,13 +395,13 @@ void TestFlowVeth::bigPasteReachesAShapedReader()
     const auto heardAll = [&] {
         pat->readAll();
         return startingWith(ann->view.transcript, QStringLiteral("Pat: ")).size() >= kLines
-            || !ann->room->memberConnected();
+            || !ann->room->delivery().memberConnected();
     };
     const bool done = waitFor(heardAll, 60000);
     const QStringList heard = startingWith(ann->view.transcript, QStringLiteral("Pat: "));
     qInfo("Ann heard %lld of %d lines in %.1f s", qlonglong(heard.size()), kLines,
           double(sincePaste.elapsed()) / 1000.0);
-    QVERIFY2(ann->room->memberConnected(), qPrintable(ann->view.status.join(u'|')));
+    QVERIFY2(ann->room->delivery().memberConnected(), qPrintable(ann->view.status.join(u'|')));
     QVERIFY2(done, "not every line arrived within 60 s");
     QVERIFY2(heard == meant, qPrintable(compareSpoken(*ann, QStringLiteral("Pat"), meant)));
     QVERIFY2(!dropped(room).contains(QStringLiteral("Ann disconnected.")),
@@ -465,7 +465,7 @@ void TestFlowVeth::silenceForgiven()
     const bool all = waitFor([&] { return busy.missing(everyone).isEmpty(); }, 60000);
     qInfo("everything arrived %.1f s after the link came back", double(sinceBack.elapsed()) / 1000.0);
     for (Copy* m : everyone)
-        QVERIFY2(m->room->memberConnected(), qPrintable(m->view.name + u": "_qs + m->view.status.join(u'|')));
+        QVERIFY2(m->room->delivery().memberConnected(), qPrintable(m->view.name + u": "_qs + m->view.status.join(u'|')));
     QVERIFY2(dropped(room).isEmpty(), qPrintable(dropped(room).join(u'|')));
     QVERIFY2(all, qPrintable(busy.missing(everyone)));
     const QStringList rows = hostView(room).rows;
@@ -510,8 +510,8 @@ void TestFlowVeth::silentForGoodGivenUp()
     const bool all = waitFor([&] { return busy.missing(others).isEmpty(); }, 30000);
     QVERIFY2(all, qPrintable(busy.missing(others)));
     QCOMPARE(dropped(room), QStringList{QStringLiteral("Cid disconnected.")});
-    QVERIFY(ann->room->memberConnected());
-    QVERIFY(bob->room->memberConnected());
+    QVERIFY(ann->room->delivery().memberConnected());
+    QVERIFY(bob->room->delivery().memberConnected());
 }
 
 int main(int argc, char* argv[])
