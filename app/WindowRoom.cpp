@@ -16,12 +16,16 @@
 #include "net/Joining.h"
 #include "net/Kicking.h"
 #include "net/Room.h"
+#include "protocol/Roster.h"
+#include "features/FeatureContext.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/LineFormat.h"
 #include "settings/frmPorts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,12 +91,27 @@ void WindowRoom::wire()
     connect(w.Command1, &QPushButton::clicked, this,
             [&w] { w.lstConnections->viewport()->update(); });
 
-    connect(w.cmdSend, &QPushButton::clicked, this,
-            [&r, &w] { r.chat().Send(w.txtMessage->text()); });
-    connect(w.txtMessage, &MessageBox::enterPressed, this, [&r, &w] {
-        r.chat().Send(w.txtMessage->text());
-        w.txtMessage->setText(QString());
+    connect(w.cmdSend, &QPushButton::clicked, this, [this, &r, &w] {
+        // A private line that went is not left in the box, where the next
+        // Send would give it to the whole room.
+        const bool privately = r.chat().whisper().has_value();
+        if (r.chat().Send(w.txtMessage->text()) && privately)
+            w.txtMessage->setText(QString());
+        showWhisper();
     });
+    connect(w.txtMessage, &MessageBox::enterPressed, this, [this, &r, &w] {
+        // One that did not go stays, still private, for the user to decide.
+        if (r.chat().Send(w.txtMessage->text()))
+            w.txtMessage->setText(QString());
+        showWhisper();
+    });
+    connect(w.txtMessage, &MessageBox::escapePressed, this, [this, &r] {
+        r.chat().endWhisper();
+        showWhisper();
+    });
+    // The roster's menu, from the mouse (on the view's viewport) and the keyboard.
+    w.lstConnections->installEventFilter(this);
+    w.lstConnections->viewport()->installEventFilter(this);
     connect(w.txtName, &QLineEdit::returnPressed, this, [&r] { r.chat().NameEnter(); });
 
     connect(w.picDraw, &DrawingBoard::mouseDown, this, [&r](int b, int s, float x, float y) {
@@ -114,6 +133,81 @@ void WindowRoom::kickSelected()
             selected[size_t(index.row())] = true;
     }
     m_room->kicking().cmdKick_Click(selected);
+}
+
+void WindowRoom::openRosterMenu(int row, const QPoint& globalPos)
+{
+    const Roster& roster = m_room->roster();
+    FeatureContext& features = m_room->features();
+    auto* menu = new QMenu(&m_window);
+    menu->setObjectName(QStringLiteral("rosterMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    const auto add = [&](int target, const QString& name, const QString& pattern) {
+        const WhisperOffer offer = features.whisperOffer(target);
+        if (offer.why == WhisperOffer::Why::Nobody || name.isEmpty())
+            return;
+        const QString shown = visiblePart(nameOnOneLine(name), menu->fontMetrics(), 300);
+        QString text = ShownText::filled(pattern, ShownText::said(shown)).isolated();
+        auto* action = menu->addAction(text.replace(u'&', QStringLiteral("&&")));
+        action->setObjectName(target < 0 ? QStringLiteral("whisperToHost") : QStringLiteral("whisperTo"));
+        action->setEnabled(offer.offered());
+        if (!offer.offered()) {
+            const bool hostCannot = offer.why == WhisperOffer::Why::HostCannot && target >= 0;
+            const QString why = hostCannot
+                //: Why "Whisper to …" is not offered: the host's program is an older one.
+                ? tr("The host's copy cannot pass on private lines")
+                //: Why "Whisper to …" is not offered; %1 is the person's name, whose program is an older one.
+                : ShownText::filled(tr("%1's copy cannot receive private lines"), ShownText::said(shown)).isolated();
+            action->setToolTip(why);
+            action->setStatusTip(why);
+            action->setWhatsThis(why);
+        }
+        connect(action, &QAction::triggered, this, [this, target] { whisperTo(target); });
+    };
+    if (roster.hasRow(row) && !roster.isOpen(row))
+        //: The members list's context menu; %1 is the member's name. Opens a private line to them alone.
+        add(row, roster.row(row), tr("Whisper to %1\u2026"));
+    if (m_room->delivery().memberConnected())
+        //: The members list's context menu on a member; %1 is the host's name.
+        add(-1, m_hostName, tr("Whisper to %1 (host)\u2026"));
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(globalPos);
+}
+
+void WindowRoom::whisperTo(int row)
+{
+    const WhisperOffer offer = m_room->features().whisperOffer(row);
+    if (!offer.offered())
+        return;
+    m_room->chat().whisperTo(offer.number, row < 0 ? m_hostName : m_room->roster().row(row));
+    showWhisper();
+    m_window.txtMessage->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowRoom::showWhisper()
+{
+    QLabel& label = *m_window.lblWhisper;
+    const auto& to = m_room->chat().whisper();
+    if (!to) {
+        label.hide();
+        label.clear();
+        m_window.txtMessage->setAccessibleName(tr("Comment"));
+        return;
+    }
+    const QString name = nameOnOneLine(to->name);
+    //: Beside the Comment box while what is typed goes to one person only; %1 is the name.
+    const QString pattern = tr("To %1 only:");
+    // Only as much of the name as fits beside the rest of the caption.
+    const int room = label.width() - label.fontMetrics().horizontalAdvance(QString(pattern).remove(QStringLiteral("%1")));
+    const QString shown = visiblePart(name, label.fontMetrics(), qMax(room, 20));
+    label.setText(ShownText::filled(pattern, ShownText::said(shown)).isolated());
+    label.show();
+    //: Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.
+    m_window.txtMessage->setAccessibleName(tr("Comment, to %1 only").arg(readableName(name)));
 }
 
 void WindowRoom::openPortSettings()
@@ -165,6 +259,16 @@ void WindowRoom::followFocus(QWindow* focus)
 
 bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
 {
+    QListView* roster = m_window.lstConnections;
+    if (event->type() == QEvent::ContextMenu && (watched == roster || watched == roster->viewport())) {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        // The mouse names the row under it; the keyboard the current one.
+        const QModelIndex index = menu->reason() == QContextMenuEvent::Mouse && watched == roster->viewport()
+                                      ? roster->indexAt(menu->pos())
+                                      : roster->currentIndex();
+        openRosterMenu(index.isValid() ? index.row() : -1, menu->globalPos());
+        return true;
+    }
     if (watched == &m_window && event->type() == QEvent::Close) {
         if (m_room->Unload()) {
             event->accept();
@@ -194,9 +298,23 @@ void WindowRoom::appendQuietly(const ShownText& line)
 {
     m_window.txtDialog->appendTranscriptLine(line, TextPane::Told::Quiet);
 }
-void WindowRoom::clearTranscript() { m_window.txtDialog->clearText(); }
+void WindowRoom::clearTranscript()
+{
+    m_window.txtDialog->clearText();
+    if (!m_room)
+        return;
+    // The room's lines are gone, and so is whoever a private line was for.
+    m_room->chat().endWhisper();
+    showWhisper();
+}
+void WindowRoom::appendPrivateLine(const ShownText& line, bool own)
+{
+    m_window.txtDialog->appendTranscriptLine(line, own ? TextPane::Told::Quiet : TextPane::Told::Announced,
+                                             TextPane::Look::Private);
+}
 void WindowRoom::setHostLabel(const QString& text)
 {
+    m_hostName = text;
     QLabel& label = *m_window.lblHost;
     // Shown on one line and as an isolate, like every name from a peer.
     const QString shown = visiblePart(nameOnOneLine(text), label.fontMetrics(), label.contentsRect().width());

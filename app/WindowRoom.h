@@ -50,6 +50,7 @@ public:
     void chatLineArrived(const QString& sender, const QString& text) override;
     void clearTranscript() override;
     void setHostLabel(const QString& text) override;
+    void appendPrivateLine(const ShownText& line, bool own) override;
     void setKickVisible(bool visible) override;
     void clearRosterSelection() override;
     void clearCanvas() override;
@@ -71,6 +72,12 @@ private:
     void kickSelected();
     void openPortSettings();
     void pickColour(int index);
+    // The roster's menu at a row (-1: none), for the mouse or the keyboard.
+    void openRosterMenu(int row, const QPoint& globalPos);
+    // The Comment box writes to the one in that row (-1: the host) only.
+    void whisperTo(int row);
+    // The box's caption and name follow whom it writes to.
+    void showWhisper();
     // Opens the exit question over the window, unless it is open already.
     void askExitQuestion();
     void followFocus(QWindow* focus);
@@ -83,6 +90,7 @@ private:
     QString m_portsPassword; // lent to Port Settings while it is open
     QPointer<frmPassword> m_passwordDialog; // while it is open
     ChatNotifier* m_notifier = nullptr;
+    QString m_hostName; // as the host label was last given it
 };
 
 } // namespace tolvane

@@ -210,6 +210,11 @@ void frmMain::buildControls()
                           kButtonGrey, controlFont());
     //: Caption of the box where a chat line is typed; at most 241 px in Tahoma 9.75 pt.
     captionComment = label("Label4", tr("Comment:"), twips(6720, 4560, 900, 240), 9.75);
+    // Right of the caption, up to the box's far edge, clear of its focus mark.
+    lblWhisper = label("lblWhisper", QString(), twips(7680, 4545, 2655, 225), 9.75);
+    lblWhisper->setTextFormat(Qt::PlainText); // holds a peer's name
+    lblWhisper->setGeometry(twips(7680, 4545, 2655, 225));
+    lblWhisper->hide();
 
     txtMessage = new MessageBox(this);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));

@@ -26,6 +26,8 @@ public:
     QLineEdit* txtIP = nullptr;
     QListView* lstConnections = nullptr;
     QLabel* lblHost = nullptr;
+    // Beside the Comment box while what is typed there goes to one person only.
+    QLabel* lblWhisper = nullptr;
 
     QPushButton* cmdPorts = nullptr;
     QPushButton* cmdHost = nullptr;

@@ -37,5 +37,7 @@ void MessageBox::keyPressEvent(QKeyEvent* event)
         emit enterPressed();
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        emit escapePressed();
     QPlainTextEdit::keyPressEvent(event);
 }

@@ -16,6 +16,8 @@ public:
 
 signals:
     void enterPressed();
+    // Esc: what is typed stops going to one person only (if it did).
+    void escapePressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

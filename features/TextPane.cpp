@@ -452,9 +452,16 @@ void TextPane::alignForDirection()
     document()->setDefaultTextOption(option);
 }
 
-void TextPane::appendTranscriptLine(const ShownText& line, Told told)
+QColor TextPane::privateColour()
 {
-    appendRaw(line + kCrLf);
+    // A deep purple: as dark against the white pane as black is nearly
+    // (contrast above 9:1), and told apart from it by its hue and the italics.
+    return QColor(0x6a, 0x1b, 0x9a);
+}
+
+void TextPane::appendTranscriptLine(const ShownText& line, Told told, Look look)
+{
+    appendRaw(line + kCrLf, look);
     if (told == Told::Announced)
         announce(line.text());
 }
@@ -489,7 +496,7 @@ void TextPane::clearText()
     replaceAll(QString());
 }
 
-void TextPane::appendRaw(const ShownText& piece)
+void TextPane::appendRaw(const ShownText& piece, Look look)
 {
     m_text += piece.text();
     // The caret follows the end unless the user put it elsewhere in the pane
@@ -515,7 +522,12 @@ void TextPane::appendRaw(const ShownText& piece)
     cursor.movePosition(QTextCursor::End);
     {
         const QSignalBlocker quiet(layout);
-        cursor.insertText(text.text, charFormatFor(text.text.size()));
+        QTextCharFormat format = charFormatFor(text.text.size());
+        if (look == Look::Private) {
+            format.setFontItalic(true);
+            format.setForeground(privateColour());
+        }
+        cursor.insertText(text.text, format);
     }
     QTextBlock block = firstChanged;
     for (const Shown::Block& added : text.blocks) {

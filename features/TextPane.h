@@ -2,6 +2,7 @@
 
 #include "protocol/ShownText.h"
 
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -40,8 +41,14 @@ public:
     // since the user just wrote it.
     enum class Told { Announced, Quiet };
 
+    // How a transcript line looks: a private line, to or from the user alone,
+    // is set in italics and another colour, apart from the room's lines.
+    enum class Look { Room, Private };
+    static QColor privateColour();
+
     // Transcript: the text becomes text + line + CR LF.
-    void appendTranscriptLine(const tolvane::ShownText& line, Told told = Told::Announced);
+    void appendTranscriptLine(const tolvane::ShownText& line, Told told = Told::Announced,
+                              Look look = Look::Room);
 
     // Status log: the text becomes text + CR LF + entry, then every CR LF
     // pair at its start is removed, so the log never opens with a blank line.
@@ -63,7 +70,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void appendRaw(const tolvane::ShownText& piece);
+    void appendRaw(const tolvane::ShownText& piece, Look look = Look::Room);
     void alignForDirection();
     void replaceAll(const tolvane::ShownText& text);
     void caretToEnd();

@@ -1,6 +1,7 @@
 #include "net/Hosting.h"
 
 #include "net/Finding.h"
+#include "protocol/FeatureWords.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 
@@ -153,6 +154,65 @@ void Hosting::SendEarlier(int viConnection)
         return;
     for (const QString& line : m_p.recent.lines())
         m_p.delivery.toSlot(viConnection, makeLine(TagId::Earlier, line));
+}
+
+void Hosting::memberSpeaks(int i, const QStringList& words)
+{
+    Roster& roster = m_p.roster;
+    Delivery& d = m_p.delivery;
+    // Taken from a member that has joined, and only while this copy hosts.
+    if (!isHostingTest() || roster.isOpen(i) || !d.slotConnected(i))
+        return;
+    const bool first = !roster.hasFeatures(i);
+    roster.setFeatures(i, first ? ++m_lastNumber : roster.number(i), words);
+    const int n = d.slotBound();
+    if (first) {
+        // The answer: what the host can do, and what every other member can.
+        d.toSlot(i, makeLine(TagId::Features, ownFeaturesPayload()));
+        for (int j = 0; j < n; ++j) {
+            if (j != i && roster.hasFeatures(j) && !roster.isOpen(j))
+                d.toSlot(i, peopleFeaturesLine(j));
+        }
+    }
+    // The others hear of it; a member that never said what it can do would
+    // not understand the line.
+    const QString line = peopleFeaturesLine(i);
+    d.toConnectedSlots(line, [&roster, i](int j) { return j == i || !roster.hasFeatures(j); });
+}
+
+QString Hosting::peopleFeaturesLine(int i) const
+{
+    const Roster& roster = m_p.roster;
+    return makeLine(TagId::PeopleFeatures, numericField(qint64(i)) + numericField(qint64(roster.number(i)))
+                                               + roster.featureWords(i).join(u' '));
+}
+
+int Hosting::whisperTarget(qint32 number) const
+{
+    const int row = m_p.roster.rowOfNumber(number);
+    if (row < 0 || !m_p.delivery.slotConnected(row) || !m_p.roster.speaks(row, feature::kWhisper))
+        return -1;
+    return row;
+}
+
+void Hosting::passWhisper(int i, qint32 number, const QString& payload)
+{
+    const int row = whisperTarget(number);
+    if (row < 0) {
+        m_p.delivery.toSlot(i, makeLine(TagId::WhisperLost, numericField(qint64(number))));
+        return;
+    }
+    // To that member alone, from the sender's number; the host shows nothing of it.
+    m_p.delivery.toSlot(row, makeLine(TagId::Whisper, numericField(qint64(m_p.roster.number(i))) + payload));
+}
+
+bool Hosting::sendWhisper(qint32 number, const QString& payload)
+{
+    const int row = whisperTarget(number);
+    if (row < 0 || !isHostingTest())
+        return false;
+    m_p.delivery.toSlot(row, makeLine(TagId::Whisper, numericField(qint64(0)) + payload));
+    return true;
 }
 
 } // namespace tolvane

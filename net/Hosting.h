@@ -57,9 +57,21 @@ public:
     void SendPersonName(int viConnection) override;
     void SendBoard(int viConnection) override;
     void SendEarlier(int viConnection) override;
+    void memberSpeaks(int i, const QStringList& words) override;
+    void passWhisper(int i, qint32 number, const QString& payload) override;
+    bool sendWhisper(qint32 number, const QString& payload) override;
 
 private:
+    // "[People Features]" for row i: what its member can do, and its number.
+    QString peopleFeaturesLine(int i) const;
+    // The connected slot whose member takes private lines under that number, or -1.
+    int whisperTarget(qint32 number) const;
+
     Parts m_p;
+    // The last number given to a member: each member that says what it can
+    // do gets the next, never given again while this copy runs, so a
+    // private line meant for one who left never reaches one who came after.
+    qint32 m_lastNumber = 0;
     BoardLineCache m_boardLine;
 };
 

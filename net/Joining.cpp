@@ -1,5 +1,8 @@
 #include "net/Joining.h"
 
+#include "features/Chat.h"
+#include "protocol/FeatureWords.h"
+#include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 
 #include <QCoreApplication>
@@ -76,6 +79,9 @@ void Joining::join(const QString& address, bool quiet)
         return;
     m_p.roster.build(m_p.settings.iMaxConnections);
     m_p.delivery.toHost(makeLine(TagId::Joined, m_p.view.ownName()));
+    // What this copy can do beyond the base protocol; a host that does not
+    // know the line ignores it.
+    m_p.delivery.toHost(makeLine(TagId::Features, ownFeaturesPayload()));
 }
 
 bool Joining::dial(const QString& host)
@@ -218,6 +224,23 @@ void Joining::onPrivateRoom()
     });
 }
 
+bool Joining::sendWhisper(qint32 number, const QString& name, const QString& payload)
+{
+    if (!m_p.delivery.memberConnected() || !hostSpeaks(feature::kWhisper)
+        || (number != 0 && m_p.roster.rowOfNumber(number) < 0))
+        return false;
+    m_whisperedTo.insert(number, name);
+    m_p.delivery.toHost(makeLine(TagId::Whisper, numericField(qint64(number)) + payload));
+    return true;
+}
+
+void Joining::whisperLost(qint32 number)
+{
+    const auto to = m_whisperedTo.constFind(number);
+    if (to != m_whisperedTo.constEnd())
+        m_p.view.appendStatus(Chat::notDelivered(*to));
+}
+
 void Joining::leaveRoom()
 {
     m_p.queue.insertAtFront(makeLine(TagId::Disconnect), PeerId::member());
@@ -241,6 +264,8 @@ void Joining::closeMember()
     m_heardFromHost = false;
     m_hostLetGo = false;
     m_earlier.reset();
+    m_hostWords.clear();
+    m_whisperedTo.clear();
     m_p.net.member().forget();
     m_p.queue.forgetSource(PeerId::member());
 }

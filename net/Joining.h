@@ -11,6 +11,7 @@
 #include "settings/Preferences.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
@@ -83,6 +84,10 @@ public:
     void hostLetsGo() override { m_hostLetGo = true; }
     // Only as the host's first line: a room already joined is not left for it.
     void roomIsPrivate() override;
+    void hostSpeaks(const QStringList& words) override { m_hostWords = words; }
+    bool hostSpeaks(QStringView word) const override { return m_hostWords.contains(word); }
+    bool sendWhisper(qint32 number, const QString& name, const QString& payload) override;
+    void whisperLost(qint32 number) override;
     // The member socket's connection ended, or the room gives it up: back to
     // idle, and out of the window when a quit was waiting for it.
     void onMemberClosed();
@@ -118,6 +123,11 @@ private:
     bool m_heardFromHost = false; // the member socket has had a line since it connected
     bool m_hostLetGo = false;     // and one of them was the host's "[Disconnect]"
     QString m_address; // what the last Connect dialled, for the tries
+    // What the host of this connection can do, as it said.
+    QStringList m_hostWords;
+    // Whom this member's private lines went to, by number, for the host's
+    // word that one found nobody: that row may be open by then.
+    QHash<qint32, QString> m_whisperedTo;
     Backoff m_backoff;
     QTimer m_retry;
     QTimer m_linkWatch;

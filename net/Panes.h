@@ -5,6 +5,8 @@
 #include "net/RecentTalk.h"
 #include "net/RoomView.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/FeatureWords.h"
+#include "protocol/Roster.h"
 
 namespace tolvane {
 
@@ -13,9 +15,10 @@ namespace tolvane {
 // talk, and the features' lines go out by the targets rule.
 class Panes : public RoomScreen, public FeatureContext {
 public:
-    Panes(RoomView& view, Delivery& delivery, RecentTalk& recent, const HostDuties& host,
-          MemberDuties& member)
-        : m_view(view), m_delivery(delivery), m_recent(recent), m_host(host), m_member(member)
+    Panes(RoomView& view, Delivery& delivery, RecentTalk& recent, HostDuties& host,
+          MemberDuties& member, const Roster& roster)
+        : m_view(view), m_delivery(delivery), m_recent(recent), m_host(host), m_member(member),
+          m_roster(roster)
     {
     }
 
@@ -33,6 +36,43 @@ public:
         m_member.earlierEnds();
         m_recent.remember(line.text());
         m_view.appendOwnLine(line);
+    }
+    // Private lines are never kept for newcomers; one from someone else is
+    // noticed as any chat line is.
+    void appendWhisper(const ShownText& line) override
+    {
+        m_member.earlierEnds();
+        m_view.appendPrivateLine(line, false);
+        m_view.chatLineArrived(line.sender(), line.saidText());
+    }
+    void showOwnWhisper(const ShownText& line) override
+    {
+        m_member.earlierEnds();
+        m_view.appendPrivateLine(line, true);
+    }
+    void showStatus(const ShownText& entry) override { m_view.appendStatus(entry); }
+    WhisperOffer whisperOffer(int row) const override
+    {
+        using Why = WhisperOffer::Why;
+        if (m_delivery.memberConnected()) {
+            if (!m_member.hostSpeaks(feature::kWhisper))
+                return {Why::HostCannot};
+            if (row < 0)
+                return {Why::Offered, 0};
+        } else if (row < 0 || !m_host.isHostingTest()) {
+            return {Why::Nobody};
+        }
+        if (!m_roster.hasRow(row) || m_roster.isOpen(row))
+            return {Why::Nobody};
+        if (!m_roster.speaks(row, feature::kWhisper))
+            return {Why::TargetCannot};
+        return {Why::Offered, m_roster.number(row)};
+    }
+    bool queueWhisper(qint32 number, const QString& name, const QString& payload) override
+    {
+        if (m_delivery.memberConnected())
+            return m_member.sendWhisper(number, name, payload);
+        return number != 0 && m_host.sendWhisper(number, payload);
     }
     void setHostLabel(const QString& text) override { m_view.setHostLabel(text); }
     void clearCanvas() override { m_view.clearCanvas(); }
@@ -54,8 +94,9 @@ private:
     RoomView& m_view;
     Delivery& m_delivery;
     RecentTalk& m_recent;
-    const HostDuties& m_host;
+    HostDuties& m_host;
     MemberDuties& m_member;
+    const Roster& m_roster;
 };
 
 } // namespace tolvane

@@ -32,7 +32,7 @@ Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
         m_settings, m_view, m_net, m_delivery, m_roster, m_answerer, m_recent, busy, clearStuff,
         [this] { m_joining->closeMember(); }});
     m_kicking = std::make_unique<Kicking>(*m_hosting, m_delivery, m_roster, m_view);
-    m_panes = std::make_unique<Panes>(m_view, m_delivery, m_recent, *m_hosting, *m_joining);
+    m_panes = std::make_unique<Panes>(m_view, m_delivery, m_recent, *m_hosting, *m_joining, m_roster);
     m_dispatcher = std::make_unique<Dispatcher>(*m_panes, *m_hosting, *m_joining, m_roster);
     m_chat = std::make_unique<Chat>(*m_panes);
     m_drawing = std::make_unique<Drawing>(*m_panes);

@@ -29,6 +29,15 @@ public:
     // txtDialog gains line + CR LF, raising no notice of any kind: the
     // host's recent talk and the marks around it.
     virtual void appendQuietly(const ShownText& line) { appendTranscript(line); }
+    // txtDialog gains a private line, to or from the user alone, marked
+    // apart from the room's lines; the own ones are not announced.
+    virtual void appendPrivateLine(const ShownText& line, bool own)
+    {
+        if (own)
+            appendOwnLine(line);
+        else
+            appendTranscript(line);
+    }
     // A chat line from someone else has gone into txtDialog (the own lines
     // never come here): who sent it (empty when the line names nobody) and
     // the text.

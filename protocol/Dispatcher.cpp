@@ -1,6 +1,7 @@
 #include "protocol/Dispatcher.h"
 
 #include "protocol/BoardPicture.h"
+#include "protocol/FeatureWords.h"
 #include "protocol/LineFormat.h"
 #include "protocol/Roster.h"
 #include "protocol/Tags.h"
@@ -80,6 +81,13 @@ bool Dispatcher::readFields(const TagSpec& entry, Message& m) const
     case Fields::Picture:
         m.picture = boardFromPayload(m.payload);
         return !m.picture.isNull();
+    case Fields::NumberText: {
+        const auto n = m.payload.size() >= 10 ? fieldNumber(m.payload, 1, false) : std::nullopt;
+        if (!n || *n < 0)
+            return false;
+        m.numbers[0] = *n;
+        return true;
+    }
     }
     return false;
 }
@@ -218,6 +226,49 @@ void Dispatcher::onBoard(const Message& m)
 void Dispatcher::onEarlier(const Message& m)
 {
     m_member.takeEarlier(ShownText::chatLine(m.payload));
+}
+
+void Dispatcher::onFeatures(const Message& m)
+{
+    const QStringList words = knownFeatureWords(m.payload);
+    if (m.source.isMember())
+        m_member.hostSpeaks(words);
+    else
+        m_host.memberSpeaks(m.source.index(), words);
+}
+
+// Row k's member can do these things, and is whispered to by this number.
+void Dispatcher::onPeopleFeatures(const Message& m)
+{
+    const int k = m.numbers[0];
+    const auto number = fieldNumber(m.payload, 2, false);
+    if (!number || *number <= 0 || m_roster.isOpen(k))
+        return;
+    m_roster.setFeatures(k, *number, knownFeatureWords(QStringView(m.payload).mid(20)));
+}
+
+void Dispatcher::onWhisper(const Message& m)
+{
+    const QString line = m.payload.mid(10);
+    if (m.source.isSlot()) {
+        // Only a member that said it speaks private lines has a number its
+        // line can be passed on under.
+        const int from = m.source.index();
+        if (!m_host.isHostingTest() || !m_roster.speaks(from, feature::kWhisper))
+            return;
+        if (m.numbers[0] != 0) {
+            m_host.passWhisper(from, m.numbers[0], line);
+            return;
+        }
+    }
+    //: Before a private line someone sent to the user alone, in the transcript.
+    m_screen.appendWhisper(ShownText::filled(tr("(to you) %1"),
+                                             ShownText::chatLine(line, senderLength(line, m.source))));
+}
+
+void Dispatcher::onWhisperLost(const Message& m)
+{
+    m_member.whisperLost(m.numbers[0]);
 }
 
 } // namespace tolvane

@@ -35,6 +35,9 @@ public:
     virtual void drawSegment(float x1, float y1, float x2, float y2, qint32 colourRef) = 0;
     // Replaces the whole canvas with a picture of the board's logical size.
     virtual void setBoardPicture(const QImage& picture) = 0;
+    // A private line for this copy's user from someone else, for the
+    // transcript: never kept for newcomers.
+    virtual void appendWhisper(const ShownText& line) = 0;
 };
 
 // What the host does for its members' lines. The host side implements it.
@@ -53,6 +56,14 @@ public:
     virtual void SendBoard(int viConnection) = 0;
     // The host's recent talk, for the member on that slot, right after its board.
     virtual void SendEarlier(int viConnection) = 0;
+    // Slot i's member said what it can do (the words this copy speaks too).
+    virtual void memberSpeaks(int i, const QStringList& words) = 0;
+    // Slot i's member sent a private line for the member with that number:
+    // it goes to that member alone, or back as lost.
+    virtual void passWhisper(int i, qint32 number, const QString& payload) = 0;
+    // The host's own private line for the member with that number; false
+    // when nobody who can take it is there under it.
+    virtual bool sendWhisper(qint32 number, const QString& payload) = 0;
 };
 
 // What a member does with its host's lines. The member side implements it.
@@ -71,6 +82,14 @@ public:
     virtual void hostLetsGo() = 0;
     // The host said its room needs a password.
     virtual void roomIsPrivate() = 0;
+    // The host said what it can do (the words this copy speaks too).
+    virtual void hostSpeaks(const QStringList& words) = 0;
+    virtual bool hostSpeaks(QStringView word) const = 0;
+    // A private line for the member with that number (0: the host), through
+    // the host; false when nobody who can take it is there under it.
+    virtual bool sendWhisper(qint32 number, const QString& name, const QString& payload) = 0;
+    // The host found nobody under that number for this member's private line.
+    virtual void whisperLost(qint32 number) = 0;
 };
 
 // Acts on received lines by their tag; on the host it relays chat, drawing,
@@ -101,6 +120,10 @@ public:
     void onBoard(const Message& m);
     void onPrivateRoom(const Message& m);
     void onEarlier(const Message& m);
+    void onFeatures(const Message& m);
+    void onPeopleFeatures(const Message& m);
+    void onWhisper(const Message& m);
+    void onWhisperLost(const Message& m);
 
 private:
     bool accepted(const TagSpec& entry, PeerId source) const;

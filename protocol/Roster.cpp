@@ -41,6 +41,8 @@ void Roster::openRow(int i)
         return;
     m_seated.resize(count());
     m_seated[i] = false;
+    if (i < m_features.size())
+        m_features[i] = {};
     m_model.setData(m_model.index(i), kOpen);
 }
 
@@ -60,12 +62,14 @@ void Roster::setRowFromHost(int i, const QString& text)
 void Roster::build(int n)
 {
     m_seated = QList<bool>(qMax(n, 0), false);
+    m_features.clear();
     m_model.setStringList(n > 0 ? QStringList(n, kOpen) : QStringList());
 }
 
 void Roster::clear()
 {
     m_seated.clear();
+    m_features.clear();
     m_model.setStringList({});
 }
 
@@ -79,6 +83,36 @@ QString Roster::peopleLine(int i) const
     if (line.isNull())
         line = makeLine(TagId::People, numericField(qint64(i)) + row(i));
     return line;
+}
+
+void Roster::setFeatures(int i, qint32 number, const QStringList& words)
+{
+    if (!hasRow(i) || number <= 0)
+        return;
+    m_features.resize(count());
+    m_features[i] = {number, words};
+}
+
+bool Roster::speaks(int i, QStringView word) const
+{
+    return hasFeatures(i) && m_features[i].words.contains(word);
+}
+
+const QStringList& Roster::featureWords(int i) const
+{
+    static const QStringList none;
+    return hasFeatures(i) ? m_features[i].words : none;
+}
+
+int Roster::rowOfNumber(qint32 number) const
+{
+    if (number <= 0)
+        return -1;
+    for (int i = 0; i < count() && i < m_features.size(); ++i) {
+        if (m_features[i].number == number && !isOpen(i))
+            return i;
+    }
+    return -1;
 }
 
 } // namespace tolvane

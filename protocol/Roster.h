@@ -40,7 +40,24 @@ public:
     // and every member share one text instead of each holding a copy.
     QString peopleLine(int i) const;
 
+    // What the member in row i can do beyond the base protocol, as it told
+    // (on the host) or as the host told (on a member), and the number its
+    // private lines are addressed by; a row opened or built anew has none.
+    void setFeatures(int i, qint32 number, const QStringList& words);
+    bool hasFeatures(int i) const { return hasRow(i) && i < m_features.size() && m_features[i].number > 0; }
+    bool speaks(int i, QStringView word) const;
+    // 0 when the row has no features.
+    qint32 number(int i) const { return hasFeatures(i) ? m_features[i].number : 0; }
+    const QStringList& featureWords(int i) const;
+    // The row a member with that number sits in, or -1.
+    int rowOfNumber(qint32 number) const;
+
 private:
+    struct Features {
+        qint32 number = 0;
+        QStringList words;
+    };
+    QList<Features> m_features; // by row
     QStringListModel m_model;
     QList<bool> m_seated; // by row: a member sits in it
     // By row; a null text until made, and again whenever its row changes.

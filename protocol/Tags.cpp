@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 // The whole protocol in one place: each tag, the side it is taken from, what
 // its payload holds and who handles it. A tag without a handler is ignored.
-const std::array<TagSpec, 15> kTagTable{{
+const std::array<TagSpec, 19> kTagTable{{
     {TagId::ChangeName, "[Change Name]"_L1, Side::Member, Fields::Text, &Dispatcher::onChangeName},
     {TagId::ClearDraw, "[Clear Draw]"_L1, Side::Both, Fields::None, &Dispatcher::onClearDraw},
     // From a member: it leaves. From the host: it lets the member go, so the
@@ -32,6 +32,18 @@ const std::array<TagSpec, 15> kTagTable{{
     // One line of the host's recent talk for a newcomer, "name: text", sent
     // right after its "[Board]"; taken only there.
     {TagId::Earlier, "[Earlier]"_L1, Side::Host, Fields::Text, &Dispatcher::onEarlier},
+    // What a copy can do beyond the base protocol, as words: a member's right
+    // after its "[Joined]", the host's in answer to it.
+    {TagId::Features, "[Features]"_L1, Side::Both, Fields::Text, &Dispatcher::onFeatures},
+    // The host tells its members what the member in a row can do, and the
+    // number its private lines are addressed by.
+    {TagId::PeopleFeatures, "[People Features]"_L1, Side::Host, Fields::IndexText, &Dispatcher::onPeopleFeatures},
+    // A private line: from a member, for the one its number names; from the
+    // host, from the one its number names. The host passes it on to that
+    // member alone and shows it only when it is for the host itself.
+    {TagId::Whisper, "[Whisper]"_L1, Side::Both, Fields::NumberText, &Dispatcher::onWhisper},
+    // The private line this member sent to that number found nobody there.
+    {TagId::WhisperLost, "[Whisper Lost]"_L1, Side::Host, Fields::NumberText, &Dispatcher::onWhisperLost},
 }};
 
 const TagSpec& tagSpec(TagId id)

@@ -21,6 +21,7 @@ enum class Fields {
     IndexText, // a slot index, then free text
     Segment,   // x1, y1, x2, y2, colour: five ten-character numbers
     Picture,   // the board as a base64 PNG of its logical size
+    NumberText, // one ten-character number, 0 or more, then free text
 };
 
 enum class TagId {
@@ -39,6 +40,10 @@ enum class TagId {
     Board,
     PrivateRoom,
     Earlier,
+    Features,
+    PeopleFeatures,
+    Whisper,
+    WhisperLost,
 };
 
 struct TagSpec {
@@ -50,7 +55,7 @@ struct TagSpec {
 };
 
 // Every tag of the protocol, in the order a received tag is compared with them.
-extern const std::array<TagSpec, 15> kTagTable;
+extern const std::array<TagSpec, 19> kTagTable;
 
 const TagSpec& tagSpec(TagId id);
 

@@ -1149,7 +1149,7 @@ void TestRoom::connectStartsAnAttempt()
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
     QCOMPARE(r.room->roster().rows(), openRows(8));
-    QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
+    QCOMPARE(r.queued(), (QStringList{toMember("[Joined] Ann"), toMember("[Features] whisper")}));
     QVERIFY(r.view.transcript.isEmpty());
     // Still joining: the hosting test holds until the member socket connects.
     QVERIFY(r.room->hosting().isHostingTest());
@@ -1171,7 +1171,7 @@ void TestRoom::connectRetriesNextPortPair()
     QCOMPARE(r.member().RemotePort, kLocal + 1);
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
     QCOMPARE(r.room->roster().rows(), openRows(8));
-    QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
+    QCOMPARE(r.queued(), (QStringList{toMember("[Joined] Ann"), toMember("[Features] whisper")}));
 }
 
 void TestRoom::connectRefusedForEveryPair()
@@ -1203,7 +1203,7 @@ void TestRoom::pendingAttemptFailsMovesOn()
              (QStringList{"Connect 127.0.0.1 41700->41600", "Connect 127.0.0.1 41701->41601"}));
     QCOMPARE(r.member().state, SocketControl::sckConnecting);
     QCOMPARE(r.room->roster().rows(), openRows(3));
-    QCOMPARE(r.queued(), QStringList{toMember("[Joined] Ann")});
+    QCOMPARE(r.queued(), (QStringList{toMember("[Joined] Ann"), toMember("[Features] whisper")}));
     QCOMPARE(r.view.status, QStringList{"Connecting..."});
 
     // Any late failure moves on the same way; the last one's reason is shown.

@@ -34,6 +34,7 @@ public:
     QStringList transcript; // every transcript line since the last clear
     QStringList quiet;      // the transcript lines that came without any notice
     QStringList arrived;    // the chat lines from others that were noticed
+    QStringList privately;  // the transcript lines marked as private, own ones too
     QString hostLabel;
     bool kickVisible = false;
     int rosterSelectionClears = 0;
@@ -55,6 +56,11 @@ public:
     {
         transcript.append(line.text());
         quiet.append(line.text());
+    }
+    void appendPrivateLine(const ShownText& line, bool own) override
+    {
+        RoomView::appendPrivateLine(line, own);
+        privately.append(line.text());
     }
     void chatLineArrived(const QString& sender, const QString& text) override
     {
