@@ -153,12 +153,13 @@ void WindowRoom::openRosterMenu(int row, const QPoint& globalPos)
         action->setObjectName(target < 0 ? QStringLiteral("whisperToHost") : QStringLiteral("whisperTo"));
         action->setEnabled(offer.offered());
         if (!offer.offered()) {
-            const bool hostCannot = offer.why == WhisperOffer::Why::HostCannot && target >= 0;
-            const QString why = hostCannot
-                //: Why "Whisper to …" is not offered: the host's program is an older one.
-                ? tr("The host's copy cannot pass on private lines")
-                //: Why "Whisper to …" is not offered; %1 is the person's name, whose program is an older one.
-                : ShownText::filled(tr("%1's copy cannot receive private lines"), ShownText::said(shown)).isolated();
+            //: Why "Whisper to …" is not offered: the host's program is an older one.
+            const QString hostCannot = tr("The host's copy cannot pass on private lines");
+            //: Why "Whisper to …" is not offered; %1 is the person's name, whose program is an older one.
+            const QString targetCannot = tr("%1's copy cannot receive private lines");
+            const QString why = offer.why == WhisperOffer::Why::HostCannot && target >= 0
+                ? hostCannot
+                : ShownText::filled(targetCannot, ShownText::said(shown)).isolated();
             action->setToolTip(why);
             action->setStatusTip(why);
             action->setWhatsThis(why);
@@ -195,7 +196,7 @@ void WindowRoom::showWhisper()
     if (!to) {
         label.hide();
         label.clear();
-        m_window.txtMessage->setAccessibleName(tr("Comment"));
+        m_window.txtMessage->setAccessibleName(QCoreApplication::translate("frmMain", "Comment"));
         return;
     }
     const QString name = nameOnOneLine(to->name);

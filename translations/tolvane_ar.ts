@@ -361,6 +361,19 @@
     </message>
 </context>
 <context>
+    <name>tolvane::Chat</name>
+    <message>
+        <source>(to %1)</source>
+        <extracomment>Before a private line the user sent to one person, in the transcript; %1 is that person&apos;s name.</extracomment>
+        <translation>(إلى %1)</translation>
+    </message>
+    <message>
+        <source>%1 has left: your private line did not reach them.</source>
+        <extracomment>Status line; %1 is the name of the one a private line was for.</extracomment>
+        <translation>غادر %1 الغرفة: لم تصل رسالتك الخاصة.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::ChatNotifier</name>
     <message>
         <source>, </source>
@@ -423,6 +436,11 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>تم طرد %1 من الغرفة.</translation>
+    </message>
+    <message>
+        <source>(to you) %1</source>
+        <extracomment>Before a private line someone sent to the user alone, in the transcript.</extracomment>
+        <translation>(إليك) %1</translation>
     </message>
 </context>
 <context>
@@ -649,6 +667,36 @@ Reason: One or more connections in used!</source>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>المضيف: %1</translation>
+    </message>
+    <message>
+        <source>The host&apos;s copy cannot pass on private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered: the host&apos;s program is an older one.</extracomment>
+        <translation>نسخة Tolvane لدى المضيف لا يمكنها تمرير الرسائل الخاصة</translation>
+    </message>
+    <message>
+        <source>%1&apos;s copy cannot receive private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered; %1 is the person&apos;s name, whose program is an older one.</extracomment>
+        <translation>نسخة Tolvane لدى %1 لا يمكنها استقبال الرسائل الخاصة</translation>
+    </message>
+    <message>
+        <source>Whisper to %1…</source>
+        <extracomment>The members list&apos;s context menu; %1 is the member&apos;s name. Opens a private line to them alone.</extracomment>
+        <translation>رسالة خاصة إلى %1…</translation>
+    </message>
+    <message>
+        <source>Whisper to %1 (host)…</source>
+        <extracomment>The members list&apos;s context menu on a member; %1 is the host&apos;s name.</extracomment>
+        <translation>رسالة خاصة إلى المضيف %1…</translation>
+    </message>
+    <message>
+        <source>To %1 only:</source>
+        <extracomment>Beside the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>إلى %1 فقط:</translation>
+    </message>
+    <message>
+        <source>Comment, to %1 only</source>
+        <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>الرسالة، إلى %1 فقط</translation>
     </message>
 </context>
 </TS>

@@ -361,6 +361,19 @@
     </message>
 </context>
 <context>
+    <name>tolvane::Chat</name>
+    <message>
+        <source>(to %1)</source>
+        <extracomment>Before a private line the user sent to one person, in the transcript; %1 is that person&apos;s name.</extracomment>
+        <translation>(a %1)</translation>
+    </message>
+    <message>
+        <source>%1 has left: your private line did not reach them.</source>
+        <extracomment>Status line; %1 is the name of the one a private line was for.</extracomment>
+        <translation>%1 ha lasciato la stanza: il tuo messaggio privato non è stato recapitato.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::ChatNotifier</name>
     <message>
         <source>, </source>
@@ -415,6 +428,11 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>Espulsione dalla stanza: %1.</translation>
+    </message>
+    <message>
+        <source>(to you) %1</source>
+        <extracomment>Before a private line someone sent to the user alone, in the transcript.</extracomment>
+        <translation>(a te) %1</translation>
     </message>
 </context>
 <context>
@@ -637,6 +655,36 @@ Motivo: una o più connessioni sono in uso!</translation>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>Host: %1</translation>
+    </message>
+    <message>
+        <source>The host&apos;s copy cannot pass on private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered: the host&apos;s program is an older one.</extracomment>
+        <translation>La copia di Tolvane dell&apos;host non può inoltrare messaggi privati</translation>
+    </message>
+    <message>
+        <source>%1&apos;s copy cannot receive private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered; %1 is the person&apos;s name, whose program is an older one.</extracomment>
+        <translation>La copia di Tolvane di %1 non può ricevere messaggi privati</translation>
+    </message>
+    <message>
+        <source>Whisper to %1…</source>
+        <extracomment>The members list&apos;s context menu; %1 is the member&apos;s name. Opens a private line to them alone.</extracomment>
+        <translation>Messaggio privato a %1…</translation>
+    </message>
+    <message>
+        <source>Whisper to %1 (host)…</source>
+        <extracomment>The members list&apos;s context menu on a member; %1 is the host&apos;s name.</extracomment>
+        <translation>Messaggio privato a %1 (host)…</translation>
+    </message>
+    <message>
+        <source>To %1 only:</source>
+        <extracomment>Beside the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>Solo per %1:</translation>
+    </message>
+    <message>
+        <source>Comment, to %1 only</source>
+        <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>Messaggio, solo per %1</translation>
     </message>
 </context>
 </TS>

@@ -361,6 +361,19 @@
     </message>
 </context>
 <context>
+    <name>tolvane::Chat</name>
+    <message>
+        <source>(to %1)</source>
+        <extracomment>Before a private line the user sent to one person, in the transcript; %1 is that person&apos;s name.</extracomment>
+        <translation>（%1さんへ）</translation>
+    </message>
+    <message>
+        <source>%1 has left: your private line did not reach them.</source>
+        <extracomment>Status line; %1 is the name of the one a private line was for.</extracomment>
+        <translation>%1さんは退出しました。プライベートメッセージは届きませんでした。</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::ChatNotifier</name>
     <message>
         <source>, </source>
@@ -413,6 +426,11 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1さんをキックしました。</translation>
+    </message>
+    <message>
+        <source>(to you) %1</source>
+        <extracomment>Before a private line someone sent to the user alone, in the transcript.</extracomment>
+        <translation>（あなたへ）%1</translation>
     </message>
 </context>
 <context>
@@ -634,6 +652,36 @@ Reason: One or more connections in used!</source>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>ホスト: %1</translation>
+    </message>
+    <message>
+        <source>The host&apos;s copy cannot pass on private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered: the host&apos;s program is an older one.</extracomment>
+        <translation>ホストの Tolvane はプライベートメッセージを中継できません</translation>
+    </message>
+    <message>
+        <source>%1&apos;s copy cannot receive private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered; %1 is the person&apos;s name, whose program is an older one.</extracomment>
+        <translation>%1さんの Tolvane はプライベートメッセージを受け取れません</translation>
+    </message>
+    <message>
+        <source>Whisper to %1…</source>
+        <extracomment>The members list&apos;s context menu; %1 is the member&apos;s name. Opens a private line to them alone.</extracomment>
+        <translation>%1さんへのプライベートメッセージ…</translation>
+    </message>
+    <message>
+        <source>Whisper to %1 (host)…</source>
+        <extracomment>The members list&apos;s context menu on a member; %1 is the host&apos;s name.</extracomment>
+        <translation>ホスト %1さんへのプライベートメッセージ…</translation>
+    </message>
+    <message>
+        <source>To %1 only:</source>
+        <extracomment>Beside the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>%1さんだけに:</translation>
+    </message>
+    <message>
+        <source>Comment, to %1 only</source>
+        <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>コメント（%1さんだけに）</translation>
     </message>
 </context>
 </TS>

@@ -361,6 +361,19 @@
     </message>
 </context>
 <context>
+    <name>tolvane::Chat</name>
+    <message>
+        <source>(to %1)</source>
+        <extracomment>Before a private line the user sent to one person, in the transcript; %1 is that person&apos;s name.</extracomment>
+        <translation>(prywatnie do: %1)</translation>
+    </message>
+    <message>
+        <source>%1 has left: your private line did not reach them.</source>
+        <extracomment>Status line; %1 is the name of the one a private line was for.</extracomment>
+        <translation>Prywatna wiadomość nie została dostarczona – %1 nie jest już w pokoju.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::ChatNotifier</name>
     <message>
         <source>, </source>
@@ -417,6 +430,11 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>Wyrzucono z pokoju: %1.</translation>
+    </message>
+    <message>
+        <source>(to you) %1</source>
+        <extracomment>Before a private line someone sent to the user alone, in the transcript.</extracomment>
+        <translation>(prywatnie) %1</translation>
     </message>
 </context>
 <context>
@@ -640,6 +658,36 @@ Powód: co najmniej jedno połączenie jest w użyciu.</translation>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>Host: %1</translation>
+    </message>
+    <message>
+        <source>The host&apos;s copy cannot pass on private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered: the host&apos;s program is an older one.</extracomment>
+        <translation>Kopia programu, której używa host, nie może przekazywać prywatnych wiadomości</translation>
+    </message>
+    <message>
+        <source>%1&apos;s copy cannot receive private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered; %1 is the person&apos;s name, whose program is an older one.</extracomment>
+        <translation>Kopia programu, której używa %1, nie może odbierać prywatnych wiadomości</translation>
+    </message>
+    <message>
+        <source>Whisper to %1…</source>
+        <extracomment>The members list&apos;s context menu; %1 is the member&apos;s name. Opens a private line to them alone.</extracomment>
+        <translation>Prywatna wiadomość do: %1…</translation>
+    </message>
+    <message>
+        <source>Whisper to %1 (host)…</source>
+        <extracomment>The members list&apos;s context menu on a member; %1 is the host&apos;s name.</extracomment>
+        <translation>Prywatna wiadomość do hosta: %1…</translation>
+    </message>
+    <message>
+        <source>To %1 only:</source>
+        <extracomment>Beside the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>Tylko do: %1</translation>
+    </message>
+    <message>
+        <source>Comment, to %1 only</source>
+        <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>Wiadomość, tylko do: %1</translation>
     </message>
 </context>
 </TS>

@@ -361,6 +361,19 @@
     </message>
 </context>
 <context>
+    <name>tolvane::Chat</name>
+    <message>
+        <source>(to %1)</source>
+        <extracomment>Before a private line the user sent to one person, in the transcript; %1 is that person&apos;s name.</extracomment>
+        <translation>(yalnızca %1 için)</translation>
+    </message>
+    <message>
+        <source>%1 has left: your private line did not reach them.</source>
+        <extracomment>Status line; %1 is the name of the one a private line was for.</extracomment>
+        <translation>Özel mesajınız iletilemedi: %1 odadan ayrıldı.</translation>
+    </message>
+</context>
+<context>
     <name>tolvane::ChatNotifier</name>
     <message>
         <source>, </source>
@@ -413,6 +426,11 @@
         <source>Kicked %1.</source>
         <extracomment>Status line: the host removed a member from the room; %1 is the member&apos;s name.</extracomment>
         <translation>%1 odadan atıldı.</translation>
+    </message>
+    <message>
+        <source>(to you) %1</source>
+        <extracomment>Before a private line someone sent to the user alone, in the transcript.</extracomment>
+        <translation>(yalnızca sizin için) %1</translation>
     </message>
 </context>
 <context>
@@ -634,6 +652,36 @@ Neden: bir veya daha fazla bağlantı kullanımda.</translation>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>Sunucu: %1</translation>
+    </message>
+    <message>
+        <source>The host&apos;s copy cannot pass on private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered: the host&apos;s program is an older one.</extracomment>
+        <translation>Sunucunun kopyası özel mesajları iletemiyor</translation>
+    </message>
+    <message>
+        <source>%1&apos;s copy cannot receive private lines</source>
+        <extracomment>Why &quot;Whisper to …&quot; is not offered; %1 is the person&apos;s name, whose program is an older one.</extracomment>
+        <translation>%1 adlı kişinin kopyası özel mesaj alamıyor</translation>
+    </message>
+    <message>
+        <source>Whisper to %1…</source>
+        <extracomment>The members list&apos;s context menu; %1 is the member&apos;s name. Opens a private line to them alone.</extracomment>
+        <translation>%1 adlı kişiye özel mesaj…</translation>
+    </message>
+    <message>
+        <source>Whisper to %1 (host)…</source>
+        <extracomment>The members list&apos;s context menu on a member; %1 is the host&apos;s name.</extracomment>
+        <translation>Sunucuya özel mesaj (%1)…</translation>
+    </message>
+    <message>
+        <source>To %1 only:</source>
+        <extracomment>Beside the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>Yalnızca %1 için:</translation>
+    </message>
+    <message>
+        <source>Comment, to %1 only</source>
+        <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
+        <translation>Mesaj, yalnızca %1 için</translation>
     </message>
 </context>
 </TS>
