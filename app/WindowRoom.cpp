@@ -8,6 +8,7 @@
 #include "features/Dialogs.h"
 #include "features/Drawing.h"
 #include "features/DrawingBoard.h"
+#include "features/FeatureContext.h"
 #include "features/MessageBox.h"
 #include "features/Palette.h"
 #include "features/PeerText.h"
@@ -16,20 +17,19 @@
 #include "net/Joining.h"
 #include "net/Kicking.h"
 #include "net/Room.h"
-#include "protocol/Roster.h"
-#include "features/FeatureContext.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/LineFormat.h"
+#include "protocol/Roster.h"
 #include "settings/frmPorts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -262,12 +262,15 @@ bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
 {
     QListView* roster = m_window.lstConnections;
     if (event->type() == QEvent::ContextMenu && (watched == roster || watched == roster->viewport())) {
-        const auto* menu = static_cast<QContextMenuEvent*>(event);
-        // The mouse names the row under it; the keyboard the current one.
-        const QModelIndex index = menu->reason() == QContextMenuEvent::Mouse && watched == roster->viewport()
-                                      ? roster->indexAt(menu->pos())
-                                      : roster->currentIndex();
-        openRosterMenu(index.isValid() ? index.row() : -1, menu->globalPos());
+        const auto* asked = static_cast<QContextMenuEvent*>(event);
+        // The mouse names the row under it; the keyboard the current one,
+        // and the menu opens on that row.
+        const bool mouse = asked->reason() == QContextMenuEvent::Mouse && watched == roster->viewport();
+        const QModelIndex index = mouse ? roster->indexAt(asked->pos()) : roster->currentIndex();
+        QPoint at = asked->globalPos();
+        if (!mouse && index.isValid())
+            at = roster->viewport()->mapToGlobal(roster->visualRect(index).center());
+        openRosterMenu(index.isValid() ? index.row() : -1, at);
         return true;
     }
     if (watched == &m_window && event->type() == QEvent::Close) {

@@ -21,6 +21,7 @@
 #include "support/WireRoom.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -502,6 +503,16 @@ void TestWhisper::rosterMenu()
     QCOMPARE(shown(entry->text()), QStringLiteral("Whisper to Old\u2026"));
     QVERIFY(!entry->isEnabled());
     QCOMPARE(shown(entry->toolTip()), QStringLiteral("Old's copy cannot receive private lines"));
+    menu->close();
+    QTRY_VERIFY(!w.findChild<QMenu*>(QStringLiteral("rosterMenu")));
+
+    // The mouse names the row under it, whichever is current.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const QPoint onOld = list->visualRect(list->model()->index(1, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, onOld, list->viewport()->mapToGlobal(onOld));
+    QApplication::sendEvent(list->viewport(), &click);
+    QTRY_VERIFY((menu = w.findChild<QMenu*>(QStringLiteral("rosterMenu"))) && menu->isVisible());
+    QVERIFY(!menu->findChild<QAction*>(QStringLiteral("whisperTo"))->isEnabled());
     menu->close();
     QTRY_VERIFY(!w.findChild<QMenu*>(QStringLiteral("rosterMenu")));
 
