@@ -260,8 +260,10 @@ void WindowRoom::followFocus(QWindow* focus)
 
 bool WindowRoom::eventFilter(QObject* watched, QEvent* event)
 {
-    QListView* roster = m_window.lstConnections;
-    if (event->type() == QEvent::ContextMenu && (watched == roster || watched == roster->viewport())) {
+    // The window's own events come here while it is being destroyed too:
+    // its controls are looked at only for a menu asked of them.
+    QListView* roster = event->type() == QEvent::ContextMenu && watched != &m_window ? m_window.lstConnections : nullptr;
+    if (roster && (watched == roster || watched == roster->viewport())) {
         const auto* asked = static_cast<QContextMenuEvent*>(event);
         // The mouse names the row under it; the keyboard the current one,
         // and the menu opens on that row.
