@@ -72,11 +72,6 @@ void Room::createSlots()
     m_net.createSlots(m_settings.iMaxConnections);
 }
 
-FeatureContext& Room::features()
-{
-    return *m_panes;
-}
-
 bool Room::busy() const
 {
     const int n = m_delivery.slotBound();
