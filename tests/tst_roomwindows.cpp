@@ -510,7 +510,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 1, kWait);
     QCOMPARE(ok.seen[0].className, QStringLiteral("QMessageBox"));
     QCOMPARE(ok.seen[0].title, QStringLiteral("Tolvane"));
-    QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::busyNotice());
+    QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::busyNotice(tolvane::WindowRoom::Pressed::Host));
     QCOMPARE(ok.seen[0].text.split(u'\n'),
              QStringList({"NOTIFICATION ", "", "Close your Connection before hosting a chatroom.",
                           "Reason: One or more connections in used!"}));
@@ -526,7 +526,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QTest::mouseClick(ann.w().cmdPorts, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 2, kWait);
     QCOMPARE(ok.seen[1].className, QStringLiteral("QMessageBox"));
-    QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::busyNotice());
+    QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::busyNotice(tolvane::WindowRoom::Pressed::PortSettings));
     QCOMPARE(ann.status(), annStatus);
     QCOMPARE(ann.rows(), hostRows);
     QCOMPARE(ann.hostLabel(), QStringLiteral("Hal"));

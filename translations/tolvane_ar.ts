@@ -625,17 +625,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>تنبيه
-
-أغلق اتصالك قبل استضافة غرفة دردشة.
-السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>هل تريد الخروج حقًا؟</translation>
     </message>
@@ -649,6 +638,42 @@ Reason: One or more connections in used!</source>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>المضيف: %1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>تنبيه
+
+أغلق اتصالك قبل الاتصال بغرفة دردشة.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>تنبيه
+
+أغلق اتصالك قبل تغيير ضبط المنافذ.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>تنبيه
+
+أغلق اتصالك قبل استضافة غرفة دردشة.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
     </message>
 </context>
 </TS>

@@ -616,17 +616,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>POWIADOMIENIE
-
-Zamknij połączenie, zanim założysz pokój czatu.
-Powód: co najmniej jedno połączenie jest w użyciu.</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>Czy na pewno chcesz zamknąć program?</translation>
     </message>
@@ -640,6 +629,42 @@ Powód: co najmniej jedno połączenie jest w użyciu.</translation>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>Host: %1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>POWIADOMIENIE
+
+Zamknij połączenie, zanim połączysz się z pokojem czatu.
+Powód: co najmniej jedno połączenie jest w użyciu.</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>POWIADOMIENIE
+
+Zamknij połączenie, zanim zmienisz ustawienia portów.
+Powód: co najmniej jedno połączenie jest w użyciu.</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>POWIADOMIENIE
+
+Zamknij połączenie, zanim założysz pokój czatu.
+Powód: co najmniej jedno połączenie jest w użyciu.</translation>
     </message>
 </context>
 </TS>

@@ -616,17 +616,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>СПОВІЩЕННЯ
-
-Закрийте з’єднання, перш ніж створювати кімнату.
-Причина: одне чи кілька з’єднань уже використовуються.</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>Ви справді хочете вийти?</translation>
     </message>
@@ -640,6 +629,42 @@ Reason: One or more connections in used!</source>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>Хост: %1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>СПОВІЩЕННЯ
+
+Закрийте з’єднання, перш ніж під’єднуватися до кімнати.
+Причина: одне чи кілька з’єднань уже використовуються.</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>СПОВІЩЕННЯ
+
+Закрийте з’єднання, перш ніж змінювати налаштування портів.
+Причина: одне чи кілька з’єднань уже використовуються.</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>СПОВІЩЕННЯ
+
+Закрийте з’єднання, перш ніж створювати кімнату.
+Причина: одне чи кілька з’єднань уже використовуються.</translation>
     </message>
 </context>
 </TS>

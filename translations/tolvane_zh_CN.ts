@@ -610,17 +610,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>通知
-
-请先断开连接，再主持聊天室。
-原因：有一个或多个连接正在使用中！</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>确定要退出吗？</translation>
     </message>
@@ -634,6 +623,42 @@ Reason: One or more connections in used!</source>
         <source>Host: %1</source>
         <extracomment>Screen reader name of the box with the host&apos;s name; %1 is the name.</extracomment>
         <translation>房主：%1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>通知
+
+请先断开现有连接，再连接到聊天室。
+原因：有一个或多个连接正在使用中！</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>通知
+
+请先断开现有连接，再更改端口设置。
+原因：有一个或多个连接正在使用中！</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>通知
+
+请先断开连接，再主持聊天室。
+原因：有一个或多个连接正在使用中！</translation>
     </message>
 </context>
 </TS>
