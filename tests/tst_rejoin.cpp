@@ -181,7 +181,8 @@ void TestRejoin::rejoinsAfterALoss()
     QCOMPARE(m.view.lastStatus(), lostLine(2));
     QCOMPARE(m.socket().state, SocketControl::sckClosed);
     QVERIFY(m.room->roster().rows().isEmpty());
-    QVERIFY(m.view.transcript.isEmpty());
+    // The talk stays while the member tries again.
+    QCOMPARE(m.view.transcript, QStringList{"Zed: hello"});
     QVERIFY(m.view.hostLabel.isEmpty());
     QVERIFY(m.joining().rejoining());
     QCOMPARE(m.joining().retryTimer().interval(), 2000);
