@@ -131,9 +131,13 @@ void Joining::giveUp(const QString& reason, bool final)
 
 void Joining::waitForNextTry(const QString& reason)
 {
+    const bool wasRejoining = rejoining();
     const std::optional<std::chrono::milliseconds> wait = m_backoff.nextWait();
     if (!wait) {
         giveUp(reason, true);
+        // The tries are over: so is the room.
+        if (wasRejoining)
+            roomEnds(RoomEnd::Lost);
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*wait).count();
