@@ -209,6 +209,14 @@ void TestWire::hostSpeaksExactBytes()
     QCOMPARE(host.view.lastStatus(), bjork + " disconnected.");
     QCOMPARE(host.room->roster().row(1), QStringLiteral("[Open]"));
     QCOMPARE(bea.received, beaExpected);
+
+    // A kick: the member hears who removed it and the host's goodbye, and
+    // only then does its connection end, a line of its own on the way.
+    host.room->kicking().cmdKick_Click({true});
+    ann.send("[Message] Ann: one more\r\n");
+    annExpected += "[Kicked By] Zed\r\n[Disconnect]\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(ann.socket.state(), QAbstractSocket::UnconnectedState, kWait);
+    QCOMPARE(ann.received, annExpected);
 }
 
 void TestWire::peerSpeaksBeforeItIsAccepted()
