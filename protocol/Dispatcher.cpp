@@ -220,4 +220,10 @@ void Dispatcher::onEarlier(const Message& m)
     m_member.takeEarlier(ShownText::chatLine(m.payload));
 }
 
+void Dispatcher::onKickedBy(const Message& m)
+{
+    // A host that names nobody is the host this member knows.
+    m_member.hostRemovesYou(m.payload.isEmpty() ? m_hostName : nameFromPeer(m.payload));
+}
+
 } // namespace tolvane

@@ -69,6 +69,8 @@ public:
     virtual void earlierEnds() = 0;
     // The host said "[Disconnect]": it lets this member go.
     virtual void hostLetsGo() = 0;
+    // The host said "[Kicked By]": it removes this member; hostName is its name.
+    virtual void hostRemovesYou(const QString& hostName) = 0;
     // The host said its room needs a password.
     virtual void roomIsPrivate() = 0;
 };
@@ -101,6 +103,7 @@ public:
     void onBoard(const Message& m);
     void onPrivateRoom(const Message& m);
     void onEarlier(const Message& m);
+    void onKickedBy(const Message& m);
 
 private:
     bool accepted(const TagSpec& entry, PeerId source) const;

@@ -39,6 +39,7 @@ enum class TagId {
     Board,
     PrivateRoom,
     Earlier,
+    KickedBy,
 };
 
 struct TagSpec {
@@ -50,7 +51,7 @@ struct TagSpec {
 };
 
 // Every tag of the protocol, in the order a received tag is compared with them.
-extern const std::array<TagSpec, 15> kTagTable;
+extern const std::array<TagSpec, 16> kTagTable;
 
 const TagSpec& tagSpec(TagId id);
 

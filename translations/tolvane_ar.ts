@@ -505,6 +505,16 @@
         <source>Back in the room.</source>
         <translation>عدت إلى الغرفة.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>انتهت الغرفة.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>قام المضيف %1 بطردك من الغرفة.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -570,6 +580,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— نهاية الحديث السابق —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— أثناء غيابك —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— نهاية ما فاتك —</translation>
     </message>
 </context>
 <context>

@@ -495,6 +495,16 @@
         <source>Back in the room.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -555,6 +565,16 @@
     </message>
     <message>
         <source>— End of the earlier talk —</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -497,6 +497,16 @@
         <source>Back in the room.</source>
         <translation>De vuelta en la sala.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>La sala ha terminado.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>%1 te ha expulsado de la sala.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -558,6 +568,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— Fin de la conversación anterior —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Mientras estabas fuera —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Fin de lo que te perdiste —</translation>
     </message>
 </context>
 <context>

@@ -495,6 +495,16 @@
         <source>Back in the room.</source>
         <translation>ルームに戻りました。</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>ルームは終了しました。</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>%1さんにルームからキックされました。</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -555,6 +565,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— ここまでが以前の会話 —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— 不在の間の会話 —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— ここまでが不在の間の会話 —</translation>
     </message>
 </context>
 <context>

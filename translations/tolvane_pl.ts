@@ -499,6 +499,16 @@
         <source>Back in the room.</source>
         <translation>Z powrotem w pokoju.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>Pokój został zamknięty.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>Host %1 wyrzucił cię z pokoju.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -561,6 +571,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— Koniec wcześniejszej rozmowy —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Podczas twojej nieobecności —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Koniec tego, co cię ominęło —</translation>
     </message>
 </context>
 <context>

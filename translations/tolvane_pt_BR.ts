@@ -497,6 +497,16 @@
         <source>Back in the room.</source>
         <translation>De volta à sala.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>A sala foi encerrada.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>%1 expulsou você da sala.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -558,6 +568,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— Fim da conversa anterior —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Enquanto você esteve fora —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Fim do que você perdeu —</translation>
     </message>
 </context>
 <context>

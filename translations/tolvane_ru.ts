@@ -499,6 +499,16 @@
         <source>Back in the room.</source>
         <translation>Снова в комнате.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>Комната закрыта.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>Хост %1 выгнал вас из комнаты.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -561,6 +571,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— Конец прежнего разговора —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Пока вас не было —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Конец пропущенного —</translation>
     </message>
 </context>
 <context>

@@ -499,6 +499,16 @@
         <source>Back in the room.</source>
         <translation>Знову в кімнаті.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>Кімнату закрито.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>Хост %1 вигнав вас із кімнати.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -561,6 +571,16 @@
     <message>
         <source>— End of the earlier talk —</source>
         <translation>— Кінець попередньої розмови —</translation>
+    </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Поки вас не було —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Кінець пропущеного —</translation>
     </message>
 </context>
 <context>
