@@ -7,13 +7,30 @@
 #include <QFileDialog>
 #include <QWidget>
 
+QString shownFilter(const QString& filter)
+{
+    // Left alone, the brackets, the star and the dot take the direction of
+    // the words around them, and an Arabic or Hebrew file type shows
+    // "(png.*)". A left-to-right isolate opened before the bracket holds to
+    // the end of the text: the dialog reads the patterns from a bracketed
+    // list that ends the filter, so nothing may follow it.
+    const qsizetype open = filter.lastIndexOf(u'(');
+    if (open < 0 || !filter.endsWith(u')'))
+        return filter;
+    return filter.first(open) + QChar(0x2066) + filter.sliced(open);
+}
+
 SaveChoice askWithFileDialog(QWidget* parent, const QString& caption, const QString& proposed,
                              const QStringList& filters)
 {
+    QStringList shown;
+    for (const QString& filter : filters)
+        shown << shownFilter(filter);
+    QString picked = shown.value(0);
     SaveChoice choice;
-    choice.filter = filters.value(0);
     choice.path = QFileDialog::getSaveFileName(parent, caption, proposed,
-                                               filters.join(QStringLiteral(";;")), &choice.filter);
+                                               shown.join(QStringLiteral(";;")), &picked);
+    choice.filter = filters.value(qMax(0, shown.indexOf(picked)));
     return choice;
 }
 

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+// A file type as a file dialog shows it: its patterns at the end, "(*.png)",
+// read left to right in a right-to-left window too.
+QString shownFilter(const QString& filter);
+
 // Asks where to save, starting at the proposed file. The program asks with the
 // file dialog; tests put their own answer in its place.
 using AskSavePath = std::function<SaveChoice(QWidget* parent, const QString& caption,

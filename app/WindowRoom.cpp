@@ -37,11 +37,25 @@
 
 namespace tolvane {
 
-QString WindowRoom::busyNotice()
+QString WindowRoom::busyNotice(Pressed pressed)
 {
-    //: Message box shown when Host, Connect or Port Settings is pressed while a connection is open.
+    // One English text, as the program has always shown it; each language
+    // words the second line for the button that was pressed.
+    switch (pressed) {
+    case Pressed::Connect:
+        //: Message box shown when Connect is pressed while a connection is open. Word the second line as "Close your connection before connecting to a room."
+        return tr("NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
+                  "Reason: One or more connections in used!", "Connect");
+    case Pressed::PortSettings:
+        //: Message box shown when Port Settings is pressed while a connection is open. Word the second line as "Close your connection before changing the port settings."
+        return tr("NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
+                  "Reason: One or more connections in used!", "Port Settings");
+    case Pressed::Host:
+        break;
+    }
+    //: Message box shown when Host is pressed while a connection is open.
     return tr("NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
-              "Reason: One or more connections in used!");
+              "Reason: One or more connections in used!", "Host");
 }
 
 QString WindowRoom::exitQuestion() { return tr("Are you sure you want to exit?"); }
@@ -77,9 +91,17 @@ void WindowRoom::wire()
 {
     frmMain& w = m_window;
     Room& r = *m_room;
-    connect(w.cmdHost, &QPushButton::clicked, this, [&r] { r.hosting().cmdHost_Click(); });
-    connect(w.cmdConnect, &QPushButton::clicked, this, [&r] { r.joining().cmdConnect_Click(); });
-    connect(w.txtIP, &QLineEdit::returnPressed, this, [&r] { r.joining().cmdConnect_Click(); });
+    // The busy notice answers the button pressed last.
+    connect(w.cmdHost, &QPushButton::clicked, this, [this, &r] {
+        m_pressed = Pressed::Host;
+        r.hosting().cmdHost_Click();
+    });
+    const auto connectClicked = [this, &r] {
+        m_pressed = Pressed::Connect;
+        r.joining().cmdConnect_Click();
+    };
+    connect(w.cmdConnect, &QPushButton::clicked, this, connectClicked);
+    connect(w.txtIP, &QLineEdit::returnPressed, this, connectClicked);
     // Rooms are looked for only from an idle window: no socket in use, no rows.
     m_foundRooms = new FoundRoomsList(
         *w.txtIP, [&r] { return !r.busy() && r.roster().count() == 0; },
@@ -213,6 +235,7 @@ void WindowRoom::showWhisper()
 
 void WindowRoom::openPortSettings()
 {
+    m_pressed = Pressed::PortSettings;
     if (m_room->busy()) {
         showBusyNotice();
         return;
@@ -357,7 +380,7 @@ QString WindowRoom::sCurrentColor() const
 
 void WindowRoom::showBusyNotice()
 {
-    openWindowModal(messageBox(&m_window, QMessageBox::Information, busyNotice(), QMessageBox::Ok));
+    openWindowModal(messageBox(&m_window, QMessageBox::Information, busyNotice(m_pressed), QMessageBox::Ok));
 }
 
 void WindowRoom::askRoomPassword(std::function<void(const QString& password)> answer)

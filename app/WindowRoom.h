@@ -25,8 +25,12 @@ class Room;
 class WindowRoom : public QObject, public RoomView {
     Q_OBJECT
 public:
-    // In the language of the translators installed when called.
-    static QString busyNotice();
+    // What the user pressed that a busy notice answers.
+    enum class Pressed { Host, Connect, PortSettings };
+
+    // In the language of the translators installed when called. The English
+    // text is one for all three; a translation names what was pressed.
+    static QString busyNotice(Pressed pressed);
     static QString exitQuestion();
 
     // Reads the preferences file and creates the slots; the window is shown after.
@@ -91,6 +95,7 @@ private:
     QPointer<frmPassword> m_passwordDialog; // while it is open
     ChatNotifier* m_notifier = nullptr;
     QString m_hostName; // as the host label was last given it
+    Pressed m_pressed = Pressed::Host; // the last of Host, Connect and Port Settings
 };
 
 } // namespace tolvane

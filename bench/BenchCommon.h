@@ -64,7 +64,7 @@ namespace bench {
 // Port ranges of their own (below the ephemeral range, apart from the tests').
 constexpr qint32 kQueuePorts = 24000;  // host 24000.., members 24100..
 constexpr qint32 kChat8Ports = 24200;  // host 24200.., members 24300..
-constexpr qint32 kRoom32Ports = 24400; // host 24400.., members 24500..
+constexpr qint32 kRoom32Ports = 24400; // host 24400.., members 24500..25491
 constexpr qint32 kIdleHostPorts = 24600;
 constexpr qint32 kFloodPorts = 26000;  // host 26000..26999 (1,000 slots), members 26100..
 // The private rooms' pairs, open and private each on ranges of their own:

@@ -6,16 +6,21 @@
 //                how often a plain 1 ms QTimer ticks in the hosting process;
 //   paste        a member writes 300 chat lines of 60,000 characters (18 MB) in one
 //                write to a reader behind a 100 Mbit/s link: the time to the
-//                last line and the host's memory.
+//                last line and the host's memory;
+//   slowreader   the same paste to a fast reader, alone and then beside a
+//                reader behind a 300 KB/s link: the time to the fast reader's
+//                last line in each case.
 //
-//   tolvane_bench_flow [windowrelay] [paste]   the benchmarks (both by default)
+//   tolvane_bench_flow [windowrelay] [paste] [slowreader]   the benchmarks (all by default)
 //   tolvane_bench_flow host              the hosting window (run by them)
 //   tolvane_bench_flow writer ADDRESS PORT relay|paste   the writing member
 //
 // As root the benchmarks run in network namespaces of their own: the hosting
 // window sits behind a virtual Ethernet pair whose sending side is shaped to
-// 100 Mbit/s with a token bucket. Without root the paste runs over loopback,
-// and its row says so.
+// 100 Mbit/s with a token bucket (for slowreader, a hierarchical token bucket
+// that sends to the slow reader's port at 300 KB/s and to the rest at
+// 100 Mbit/s). Without root the pastes run over loopback, and their rows say
+// so; slowreader then has no slow link and says it measured nothing.
 
 #include "Measure.h"
 #include "app/TopLevelWindows.h"
@@ -58,6 +63,10 @@ namespace {
 // Port plans of their own, apart from the tests' and the other benchmarks'.
 constexpr qint32 kRelayPorts = 17000; // host 17000.., members 17100..
 constexpr qint32 kPastePorts = 17200; // host 17200.., members 17300..
+constexpr qint32 kSlowPorts = 17400;  // host 17400.., members 17500..
+// The slow reader's own port, which the shaped link sends to at kSlowRate.
+constexpr quint16 kSlowReaderPort = 17590;
+constexpr qint64 kSlowRate = 300'000; // bytes a second
 constexpr int kRelayLines = 3000;
 constexpr int kRelayRounds = 3;
 constexpr int kPasteLines = 300;
@@ -333,8 +342,10 @@ public:
         connect(&socket, &QTcpSocket::readyRead, this, &Reader::take);
         connect(&socket, &QTcpSocket::disconnected, this, [this] { dropped = true; });
     }
-    bool join(const QString& address, quint16 port)
+    bool join(const QString& address, quint16 port, quint16 ownPort = 0)
     {
+        if (ownPort != 0 && !socket.bind(QHostAddress::AnyIPv4, ownPort))
+            return false;
         socket.connectToHost(QHostAddress(address), port);
         if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
             return false;
@@ -464,9 +475,11 @@ struct Room3 {
     Child host{QStringLiteral("host")};
     Child writer{QStringLiteral("writer")};
     Reader reader;
+    std::unique_ptr<Reader> slowReader; // joined after the writer, when asked for
     QString failed;
 
-    bool open(const QString& name, qint32 ports, const QString& address, const QStringList& hostPrefix, bool paste)
+    bool open(const QString& name, qint32 ports, const QString& address, const QStringList& hostPrefix, bool paste,
+              quint16 slowReaderPort = 0)
     {
         host.start(hostPrefix, {QStringLiteral("host")}, hostEnvironment(name, ports));
         if (!host.await("listening", 20000) || host.take("listening") != 1) {
@@ -484,6 +497,13 @@ struct Room3 {
             || !waitUntil([&] { return reader.heard.contains("[Joined] Writer"); }, 10000)) {
             failed = QStringLiteral("the writer did not join");
             return false;
+        }
+        if (slowReaderPort != 0) {
+            slowReader = std::make_unique<Reader>();
+            if (!slowReader->join(address, quint16(ports + 2), slowReaderPort)) {
+                failed = QStringLiteral("the slow reader did not join");
+                return false;
+            }
         }
         runFor(500); // the roster and the board reach everyone
         return true;
@@ -623,8 +643,9 @@ public:
         }
         // The pair goes with the hosting namespace.
     }
-    // The prefix that starts a program in the hosting namespace, empty when none could be made.
-    QStringList open()
+    // The prefix that starts a program in the hosting namespace, empty when none
+    // could be made. With a slow port, what goes to that port leaves at kSlowRate.
+    QStringList open(quint16 slowPort = 0)
     {
         m_holder.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("sleep"), QStringLiteral("3600")});
         if (!m_holder.waitForStarted(5000))
@@ -646,13 +667,29 @@ public:
             && there(QStringLiteral("ip link set lo up").split(u' '))
             && there(QStringLiteral("ip addr add %1/24 dev tvfb").arg(kHostAddress).split(u' '))
             && there(QStringLiteral("ip link set tvfb up").split(u' '))
-            && there(QStringLiteral("tc qdisc add dev tvfb root tbf rate 100mbit burst 64kb latency 100ms").split(u' '));
+            && (slowPort == 0 ? there(QStringLiteral("tc qdisc add dev tvfb root tbf rate 100mbit burst 64kb latency 100ms").split(u' '))
+                              : shapeSlowPort(there, slowPort));
         if (!ok)
             return {};
         return {QStringLiteral("nsenter"), QStringLiteral("--net=") + ns};
     }
 
 private:
+    // Two classes of a hierarchical token bucket: the slow port's at
+    // kSlowRate behind a queue of 256 KiB (the pair hands on segments of up
+    // to 64 KiB), the rest at 100 Mbit/s.
+    template<typename There>
+    static bool shapeSlowPort(const There& there, quint16 port)
+    {
+        const QString slow = QString::number(kSlowRate * 8 / 1000) + QStringLiteral("kbit");
+        return there(QStringLiteral("tc qdisc add dev tvfb root handle 1: htb default 10").split(u' '))
+            && there(QStringLiteral("tc class add dev tvfb parent 1: classid 1:10 htb rate 100mbit").split(u' '))
+            && there(QStringLiteral("tc class add dev tvfb parent 1: classid 1:20 htb rate %1 ceil %1").arg(slow).split(u' '))
+            && there(QStringLiteral("tc qdisc add dev tvfb parent 1:20 handle 20: bfifo limit %1").arg(256 * 1024).split(u' '))
+            && there(QStringLiteral("tc filter add dev tvfb parent 1: protocol ip prio 1 u32 match ip dport %1 0xffff flowid 1:20")
+                         .arg(port).split(u' '));
+    }
+
     QProcess m_holder;
 };
 
@@ -726,6 +763,77 @@ void benchPaste(bool shaped)
                       all && held <= 64.0});
 }
 
+// The 18 MB paste to a fast reader, alone and then beside a reader behind
+// kSlowRate: a slow reader must not set the fast one's pace.
+void benchSlowReader(bool shaped)
+{
+    const QString figure = QStringLiteral(
+        "a member's paste of 300 chat lines of 60,000 characters (18 MB) in one write to a reader behind 100 Mbit/s, "
+        "beside a reader behind %1 KB/s: time from the write to the fast reader's last line, against the same "
+        "paste to the fast reader alone")
+                               .arg(kSlowRate / 1000);
+    const QString goal = QStringLiteral("at most 2 x alone + 1 s");
+    if (!shaped) {
+        g_rows.push_back({figure, goal, QStringLiteral("not measured: without root there is no shaped link"), false});
+        return;
+    }
+    double seconds[2] = {0, 0};
+    QString slowSide;
+    for (int beside = 0; beside < 2; ++beside) {
+        progress(QStringLiteral("slowreader: the paste to a reader behind 100 Mbit/s, %1")
+                     .arg(beside ? QStringLiteral("beside a reader behind %1 KB/s").arg(kSlowRate / 1000)
+                                 : QStringLiteral("alone")));
+        ShapedLink network;
+        const QStringList prefix = network.open(kSlowReaderPort);
+        if (prefix.isEmpty()) {
+            g_rows.push_back({figure, goal, QStringLiteral("failed: the shaped link could not be made"), false});
+            return;
+        }
+        Room3 r;
+        if (!r.open(QStringLiteral("slowreader%1").arg(beside), kSlowPorts, kHostAddress, prefix, true,
+                    beside ? kSlowReaderPort : 0)) {
+            g_rows.push_back({figure, goal, QStringLiteral("failed: ") + r.failed, false});
+            return;
+        }
+        r.reader.restart();
+        if (r.slowReader)
+            r.slowReader->restart();
+        r.writer.forget();
+        r.writer.send("go");
+        r.writer.await("wrote", 10000);
+        const qint64 wroteAt = r.writer.take("wrote");
+        waitUntil([&] { return int(r.reader.arrivals.size()) >= kPasteLines || r.reader.dropped; }, 180000);
+        const qint64 got = qint64(r.reader.arrivals.size());
+        if (got != kPasteLines || r.reader.dropped) {
+            g_rows.push_back({figure, goal,
+                              QStringLiteral("failed: the fast reader got %1 of %2 lines%3")
+                                  .arg(got)
+                                  .arg(kPasteLines)
+                                  .arg(r.reader.dropped ? QStringLiteral(" and was dropped") : QString()),
+                              false});
+            return;
+        }
+        seconds[beside] = double(r.reader.arrivals.back() - wroteAt) / 1e9;
+        if (r.slowReader) {
+            slowSide = QStringLiteral("; the slow reader had %1 lines by then%2")
+                           .arg(r.slowReader->arrivals.size())
+                           .arg(r.slowReader->dropped ? QStringLiteral(" and was dropped") : QString());
+        }
+        progress(QStringLiteral("  the fast reader's last line %1 s after the write%2; load %3")
+                     .arg(seconds[beside], 0, 'f', 2)
+                     .arg(beside ? slowSide : QString())
+                     .arg(loadAverage()));
+        runFor(200);
+    }
+    g_rows.push_back({figure, goal,
+                      QStringLiteral("%1 s beside the slow reader, %2 s alone (%3 x)%4")
+                          .arg(seconds[1], 0, 'f', 2)
+                          .arg(seconds[0], 0, 'f', 2)
+                          .arg(seconds[1] / seconds[0], 0, 'f', 2)
+                          .arg(slowSide),
+                      seconds[1] <= 2 * seconds[0] + 1});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -756,7 +864,7 @@ int main(int argc, char* argv[])
     g_dir = std::make_unique<QTemporaryDir>();
 
     QStringList chosen = app.arguments().mid(1);
-    const QStringList all = {QStringLiteral("windowrelay"), QStringLiteral("paste")};
+    const QStringList all = {QStringLiteral("windowrelay"), QStringLiteral("paste"), QStringLiteral("slowreader")};
     if (chosen.isEmpty())
         chosen = all;
     for (const QString& c : chosen) {
@@ -770,8 +878,10 @@ int main(int argc, char* argv[])
     for (const QString& c : chosen) {
         if (c == QLatin1StringView("windowrelay"))
             benchRelay();
-        else
+        else if (c == QLatin1StringView("paste"))
             benchPaste(inNamespace);
+        else
+            benchSlowReader(inNamespace);
         runFor(200);
     }
     std::printf("\n| figure | goal | measured | met |\n|---|---|---|---|\n");

@@ -426,7 +426,15 @@ void benchRoom32()
 {
     progress(QStringLiteral("room32: 31 members joining a host of 32 slots at once, then 200 chat lines"));
     BenchRoom host(QStringLiteral("Host"), kRoom32Ports, kRoom32Ports + 100, 32, prefsPath(QStringLiteral("room32-host")));
-    auto members = makeMembers(31, kRoom32Ports, 32);
+    // Each member on a machine of its own binds the same first port there;
+    // in one process they take ranges of their own, so that every one dials
+    // the host's first port at once, as a room of real members does.
+    std::vector<std::unique_ptr<BenchRoom>> members;
+    for (int k = 0; k < 31; ++k) {
+        const QString name = QStringLiteral("Member%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        members.push_back(std::make_unique<BenchRoom>(name, kRoom32Ports, kRoom32Ports + 100 + 32 * k, 32,
+                                                      prefsPath(name + QString::number(kRoom32Ports))));
+    }
     host.host();
 
     const JoinStorm storm = joinStorm(host, members);

@@ -16,6 +16,9 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 
+#include <array>
+#include <utility>
+
 using tolvane::ShownText;
 
 namespace {
@@ -234,6 +237,26 @@ QString readableText(const QTextBlock& block, int from, int to)
     return text;
 }
 
+// The text from start to end as a screen reader gets it: each block's
+// readable text, a line feed between blocks.
+QString readableRange(const QTextDocument* doc, int start, int end)
+{
+    const int count = doc->characterCount() - 1;
+    start = qBound(0, start, count);
+    end = qBound(start, end, count);
+    QString out;
+    for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start)
+            out += u'\n';
+        const int from = qMax(start, block.position()) - block.position();
+        const int to = qMin(end, block.position() + block.length() - 1) - block.position();
+        if (to > from)
+            out += readableText(block, from, to);
+    }
+    return out;
+}
+
 // The text of one block for the default boundary rules of the interface.
 class BlockText : public QAccessibleTextInterface {
 public:
@@ -283,20 +306,7 @@ public:
 
     QString text(int start, int end) const override
     {
-        QTextDocument* doc = pane()->document();
-        start = qBound(0, start, characterCount());
-        end = qBound(start, end, characterCount());
-        QString out;
-        for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() <= end;
-             block = block.next()) {
-            if (block.position() > start)
-                out += u'\n';
-            const int from = qMax(start, block.position()) - block.position();
-            const int to = qMin(end, block.position() + block.length() - 1) - block.position();
-            if (to > from)
-                out += readableText(block, from, to);
-        }
-        return out;
+        return readableRange(pane()->document(), start, end);
     }
     int characterCount() const override { return pane()->document()->characterCount() - 1; }
 
@@ -420,6 +430,8 @@ TextPane::TextPane(QWidget* parent)
     : QPlainTextEdit(parent)
 {
     installAccessibleFactory(paneAccessible);
+    connect(document(), &QTextDocument::contentsChange, this, &TextPane::tellTextChange);
+    takeTextEvents();
     setReadOnly(true);
     // Read-only, but with a caret the keyboard moves and selects with.
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -432,6 +444,44 @@ TextPane::TextPane(QWidget* parent)
     setUndoRedoEnabled(false);
     setFont(windowFont(QStringLiteral("Tahoma"), 9.75));
     alignForDirection();
+}
+
+void TextPane::takeTextEvents()
+{
+    // Qt's text control tells a screen reader of each change with the
+    // document's text, isolates and paragraph separators and all; the pane
+    // tells it instead, in the text its interface gives. The control connects
+    // anew whenever its content is set (setPlainText()), so this follows each.
+    for (QObject* child : children()) {
+        if (child->inherits("QWidgetTextControl"))
+            disconnect(document(), &QTextDocument::contentsChange, child, nullptr);
+    }
+}
+
+void TextPane::tellTextChange(int from, int removed, int added)
+{
+    if (!QAccessible::isActive() && !readerListens)
+        return;
+    if (m_appending) {
+        // Told once the blocks know which isolate controls came with the text.
+        m_heldChanges.append({from, removed, added});
+        return;
+    }
+    // As the control told it: the inserted text, and as many spaces as were
+    // removed (the text is gone).
+    const QString now = readableRange(document(), from, from + added);
+    const QString gone(removed, u' ');
+    const auto tell = [this](QAccessibleEvent&& event) {
+        if (readerListens)
+            readerListens(&event);
+        QAccessible::updateAccessibility(&event);
+    };
+    if (removed == 0)
+        tell(QAccessibleTextInsertEvent(this, from, now));
+    else if (added == 0)
+        tell(QAccessibleTextRemoveEvent(this, from, gone));
+    else
+        tell(QAccessibleTextUpdateEvent(this, from, gone, now));
 }
 
 void TextPane::changeEvent(QEvent* event)
@@ -520,6 +570,7 @@ void TextPane::appendRaw(const ShownText& piece, Look look)
     const Shown text = shown(piece, firstChanged.length() - 1);
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
+    m_appending = true;
     {
         const QSignalBlocker quiet(layout);
         QTextCharFormat format = charFormatFor(text.text.size());
@@ -529,6 +580,7 @@ void TextPane::appendRaw(const ShownText& piece, Look look)
         }
         cursor.insertText(text.text, format);
     }
+    m_appending = false;
     QTextBlock block = firstChanged;
     for (const Shown::Block& added : text.blocks) {
         if (added.goesOn)
@@ -543,6 +595,8 @@ void TextPane::appendRaw(const ShownText& piece, Look look)
         }
         block = block.next();
     }
+    for (const auto& [from, removed, added] : std::exchange(m_heldChanges, {}))
+        tellTextChange(from, removed, added);
     emit layout->documentSizeChanged(layout->documentSize());
     if (follow)
         caretToEnd();
@@ -565,6 +619,7 @@ void TextPane::replaceAll(const ShownText& text)
 {
     m_text.clear();
     setPlainText(QString());
+    takeTextEvents();
     appendRaw(text);
 }
 

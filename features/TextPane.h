@@ -6,7 +6,11 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+#include <array>
+#include <functional>
+
 class Announcer;
+class QAccessibleEvent;
 
 // A read-only text pane (the transcript and the status log). It keeps its
 // text with CR LF line ends and shows each CR LF as a line break. The keyboard
@@ -17,7 +21,8 @@ class Announcer;
 // the 100,000th line as on the first.
 //
 // Texts from people (names, chat texts) are shown as bidirectional isolates;
-// text() and a copy give the lines without them. Each line takes its own
+// text(), a copy and what a screen reader is told (the pane's text and each
+// change to it) give the lines without them. Each line takes its own
 // direction from its text; in a right-to-left window every line starts at
 // the right, a wrapped one carries on there, and a left-to-right line keeps
 // its order.
@@ -63,6 +68,11 @@ public:
     // the pane has the focus: a reader follows the focused pane itself.
     void setAnnouncer(Announcer* announcer) { m_announcer = announcer; }
 
+    // Each change to the text is told to a screen reader (Qt's accessibility,
+    // while one listens) as the pane's accessible text gives it; when set,
+    // this hears each such event too, listening or not.
+    std::function<void(QAccessibleEvent* event)> readerListens;
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     void changeEvent(QEvent* event) override;
@@ -75,7 +85,12 @@ private:
     void replaceAll(const tolvane::ShownText& text);
     void caretToEnd();
     void announce(const QString& text);
+    void takeTextEvents();
+    // Tells a screen reader of a change to the document.
+    void tellTextChange(int from, int removed, int added);
 
     QString m_text;
+    bool m_appending = false;
+    QList<std::array<int, 3>> m_heldChanges;
     Announcer* m_announcer = nullptr;
 };

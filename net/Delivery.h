@@ -40,8 +40,12 @@ public:
         toConnectedSlots(text, [except](int i) { return PeerId::slot(i) == except; });
     }
 
-    // Closing a socket also drops what was still queued or half-received for it.
-    void closeSlot(int i);
+    // Closing a socket also drops what was still queued or half-received for
+    // it. A member still connected is told first, ahead of nothing but the
+    // bytes its socket already holds: the notice when one is given, then the
+    // host's goodbye "[Disconnect]", so that it never takes the close for a
+    // lost host.
+    void closeSlot(int i, const QString& notice = QString());
     void closeAllSlots();
 
 private:

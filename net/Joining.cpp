@@ -11,7 +11,7 @@
 
 namespace tolvane {
 
-Joining::Joining(Parts parts) : m_p(std::move(parts)), m_earlier(m_p.view)
+Joining::Joining(Parts parts) : m_p(std::move(parts)), m_earlier(m_p.view, m_p.recent)
 {
     QObject::connect(&m_p.net, &Connections::memberConnectFailed, [this] { onConnectFailed(); });
     m_retry.setSingleShot(true);
@@ -63,11 +63,15 @@ void Joining::cmdConnect_Click()
 
 void Joining::join(const QString& address, bool quiet)
 {
-    m_p.clearStuff();
-    if (!quiet)
+    // A try of the rejoin keeps the talk and the board: the host's greeting
+    // adds only what was missed.
+    if (!quiet) {
+        m_p.clearStuff();
         m_p.view.appendStatus(tr("Connecting..."));
+    }
     m_p.delivery.closeAllSlots();
     closeMember();
+    m_earlier.reset(quiet);
     if (m_p.net.roomKey.isPrivate() && !RoomKey::tlsAvailable()) {
         giveUp(tr("This system's Qt has no TLS with pre-shared keys."), true);
         return;
@@ -117,7 +121,10 @@ void Joining::giveUp(const QString& reason, bool final)
         waitForNextTry(reason);
         return;
     }
+    const bool wasRejoining = rejoining();
     stopRejoining();
+    if (wasRejoining)
+        roomEnds(RoomEnd::Lost);
     QString line = tr("Unable to connect.");
     if (!reason.isEmpty()) {
         //: The full stop added to a reason that has none of its own (the system's may lack it).
@@ -130,9 +137,13 @@ void Joining::giveUp(const QString& reason, bool final)
 
 void Joining::waitForNextTry(const QString& reason)
 {
+    const bool wasRejoining = rejoining();
     const std::optional<std::chrono::milliseconds> wait = m_backoff.nextWait();
     if (!wait) {
         giveUp(reason, true);
+        // The tries are over: so is the room.
+        if (wasRejoining)
+            roomEnds(RoomEnd::Lost);
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*wait).count();
@@ -243,19 +254,29 @@ void Joining::whisperLost(qint32 number)
 
 void Joining::leaveRoom()
 {
+    m_leaving = true;
     m_p.queue.insertAtFront(makeLine(TagId::Disconnect), PeerId::member());
     m_p.view.appendStatus(tr("Disconnecting..."));
 }
 
 bool Joining::disconnect()
 {
+    const bool wasRejoining = rejoining();
     stopRejoining();
     if (m_p.delivery.memberConnected()) {
         leaveRoom();
         return true;
     }
+    // Between the tries of a rejoin, or after a room that ended, the talk
+    // on screen is a member's: it stays.
+    const RoomEnd before = m_end;
+    const bool memberRoom = wasRejoining || before != RoomEnd::None;
     closeMember();
-    return false;
+    if (!memberRoom)
+        return false;
+    m_p.view.appendStatus(tr("Disconnected."));
+    roomEnds(before != RoomEnd::None ? before : RoomEnd::Left);
+    return true;
 }
 
 void Joining::closeMember()
@@ -263,6 +284,11 @@ void Joining::closeMember()
     m_p.net.sckConnect().Close();
     m_heardFromHost = false;
     m_hostLetGo = false;
+    m_kicked = false;
+    m_kickedBy.clear();
+    m_saysGoodbye = false;
+    m_leaving = false;
+    m_end = RoomEnd::None;
     m_earlier.reset();
     m_hostWords.clear();
     m_whisperedTo.clear();
@@ -270,25 +296,55 @@ void Joining::closeMember()
     m_p.queue.forgetSource(PeerId::member());
 }
 
+Joining::RoomEnd Joining::howItEnded() const
+{
+    if (m_kicked)
+        return RoomEnd::Kicked;
+    if (m_leaving)
+        return RoomEnd::Left;
+    if (m_hostLetGo)
+        return RoomEnd::Goodbye;
+    // A host that could no longer be reached, or reset the connection, is
+    // lost; so is a host of this program that closed without a word (its
+    // program ended). An older host's close lets the member go.
+    if (m_p.net.sckConnect().State() == SocketControl::sckError || m_saysGoodbye)
+        return RoomEnd::Lost;
+    return RoomEnd::Goodbye;
+}
+
+void Joining::roomEnds(RoomEnd end)
+{
+    m_end = end;
+    m_p.roster.clear();
+    //: The host label once a member's room is over; its talk stays on screen.
+    m_p.view.setHostLabel(tr("The room has ended."));
+}
+
 void Joining::onMemberClosed()
 {
-    // A host that closed the connection (it stopped hosting, kicked us or let
-    // us go) is told apart from one that could no longer be reached, or that
-    // reset the connection: only that one is tried again.
-    // A host that said "[Disconnect]" first let us go, however the
-    // connection then ended.
-    const bool lost = m_p.net.sckConnect().State() == SocketControl::sckError && !m_hostLetGo;
+    const RoomEnd end = howItEnded();
+    const QString kickedBy = m_kickedBy;
     const bool quitting = m_p.waitingToQuit();
-    const bool again = lost && !quitting;
+    const bool again = end == RoomEnd::Lost && !quitting;
     const QString reason = m_p.net.sckConnect().lastError();
     if (!again) {
         stopRejoining();
-        m_p.view.appendStatus(lost ? tr("Lost the connection to the host.") : tr("Disconnected."));
+        if (end == RoomEnd::Kicked) {
+            //: Status line of a member the host removed; %1 is the host's name.
+            m_p.view.appendStatus(ShownText::filled(tr("%1 removed you from the room."), ShownText::name(kickedBy)));
+        } else {
+            m_p.view.appendStatus(end == RoomEnd::Lost ? tr("Lost the connection to the host.") : tr("Disconnected."));
+        }
     }
     closeMember();
-    m_p.roster.clear();
-    m_p.view.setHostLabel(QString());
-    m_p.clearStuff();
+    // The transcript and the board stay; what the room was made of goes.
+    m_p.queue.clear();
+    if (again) {
+        m_p.roster.clear();
+        m_p.view.setHostLabel(QString());
+    } else {
+        roomEnds(end);
+    }
     if (quitting) {
         m_p.endQuit();
         return;

@@ -4,6 +4,7 @@
 #include "net/Connections.h"
 #include "net/Delivery.h"
 #include "net/EarlierTalk.h"
+#include "net/RecentTalk.h"
 #include "net/RoomView.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/OutgoingQueue.h"
@@ -21,10 +22,14 @@
 namespace tolvane {
 
 // Joining a room over the member socket, leaving it, and the member socket's
-// close. A member that loses its host (the link died, or the connection was
-// reset) tries the same address again by itself, as Connect would, after the
-// waits of a Backoff; the host's own close (a kick, its Disconnect) and the
-// user's Disconnect or Close end the room for good.
+// close. A member that loses its host tries the same address again by itself,
+// as Connect would, after the waits of a Backoff, and keeps its transcript
+// and board meanwhile. Lost is a dead link or a reset; and, from a host that
+// has shown it is this program (it sent "[Board]"), any end without its
+// goodbye ("[Disconnect]") or kick notice ("[Kicked By]"), since such a host
+// says one before every close of its own. That goodbye, a kick, an older
+// host's close and the user's Disconnect or Close end the room for good; its
+// talk stays on screen until Host or Connect.
 class Joining : public MemberDuties {
     Q_DECLARE_TR_FUNCTIONS(tolvane::Joining)
 public:
@@ -35,6 +40,8 @@ public:
         OutgoingQueue& queue;
         Delivery& delivery;
         Roster& roster;
+        // The room's recent talk, as this member saw it.
+        RecentTalk& recent;
         // Any socket in use: the window refuses to connect.
         std::function<bool()> busy;
         // Empties the window (ClearStuff).
@@ -45,6 +52,11 @@ public:
         std::function<void()> endQuit;
     };
     explicit Joining(Parts parts);
+
+    // How the last room this member was in ended; None while it is in one,
+    // or never was. Lost while the rejoin tries.
+    enum class RoomEnd { None, Left, Goodbye, Kicked, Lost };
+    RoomEnd roomEnd() const { return rejoining() ? RoomEnd::Lost : m_end; }
 
     void cmdConnect_Click();
     // Between the loss and the return, or the last try: the window is as
@@ -78,10 +90,21 @@ public:
     // The host of this connection said "[Disconnect]".
     bool hostLetGo() const { return m_hostLetGo; }
 
-    void earlierMayFollow() override { m_earlier.mayFollow(); }
+    // The board comes only from a host of this program, which says goodbye
+    // or names a kick before every close of its own.
+    void earlierMayFollow() override
+    {
+        m_saysGoodbye = true;
+        m_earlier.mayFollow();
+    }
     void takeEarlier(const ShownText& line) override { m_earlier.take(line); }
     void earlierEnds() override { m_earlier.ends(); }
     void hostLetsGo() override { m_hostLetGo = true; }
+    void hostRemovesYou(const QString& hostName) override
+    {
+        m_kicked = true;
+        m_kickedBy = hostName;
+    }
     // Only as the host's first line: a room already joined is not left for it.
     void roomIsPrivate() override;
     void hostSpeaks(const QStringList& words) override { m_hostWords = words; }
@@ -117,11 +140,21 @@ private:
     // closes. A try of the rejoin waits for the next instead, unless final
     // (the room itself refused, or no try could ever work).
     void giveUp(const QString& reason, bool final = false);
+    // How the connection that just ended ended, by what the host said on it.
+    RoomEnd howItEnded() const;
+    // The room is over for good: its talk stays, the roster empties and the
+    // host label says so.
+    void roomEnds(RoomEnd end);
 
     Parts m_p;
     EarlierTalk m_earlier;
     bool m_heardFromHost = false; // the member socket has had a line since it connected
     bool m_hostLetGo = false;     // and one of them was the host's "[Disconnect]"
+    bool m_kicked = false;        // or its "[Kicked By]", naming it:
+    QString m_kickedBy;
+    bool m_saysGoodbye = false;   // it sent "[Board]": it says goodbye before it closes
+    bool m_leaving = false;       // this member asked to be let go
+    RoomEnd m_end = RoomEnd::None;
     QString m_address; // what the last Connect dialled, for the tries
     // What the host of this connection can do, as it said.
     QStringList m_hostWords;

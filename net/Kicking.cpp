@@ -20,7 +20,8 @@ void Kicking::cmdKick_Click(const std::vector<bool>& selected)
             continue;
         // Members kicked in the same click are not told about each other.
         m_delivery.toConnectedSlots(makeLine(TagId::Kicked, numericField(qint64(j))), isSelected);
-        m_delivery.closeSlot(j);
+        // The member hears who removed it before its connection closes.
+        m_delivery.closeSlot(j, makeLine(TagId::KickedBy, m_view.ownName()));
         m_hosting.MakeListen();
         //: Status line: the host removed a member from the room; %1 is the member's name.
         m_view.appendStatus(ShownText::filled(tr("Kicked %1."), ShownText::name(m_roster.row(j))));

@@ -26,7 +26,7 @@ Room::Room(Settings& settings, RoomView& view, Connections::Factory factory,
     const auto busy = [this] { return this->busy(); };
     const auto clearStuff = [this] { ClearStuff(); };
     m_joining = std::make_unique<Joining>(Joining::Parts{
-        m_settings, m_view, m_net, m_queue, m_delivery, m_roster, busy, clearStuff,
+        m_settings, m_view, m_net, m_queue, m_delivery, m_roster, m_recent, busy, clearStuff,
         [this] { return m_exit == Exit::WaitingForHost; }, [this] { endQuitHandshake(); }});
     m_hosting = std::make_unique<Hosting>(Hosting::Parts{
         m_settings, m_view, m_net, m_delivery, m_roster, m_answerer, m_recent, busy, clearStuff,
@@ -70,11 +70,6 @@ Room::~Room() = default;
 void Room::createSlots()
 {
     m_net.createSlots(m_settings.iMaxConnections);
-}
-
-FeatureContext& Room::features()
-{
-    return *m_panes;
 }
 
 bool Room::busy() const

@@ -62,7 +62,6 @@ public:
     Dispatcher& dispatcher() { return *m_dispatcher; }
     Chat& chat() { return *m_chat; }
     Drawing& drawing() { return *m_drawing; }
-    FeatureContext& features();
 
     // Start-up: the slots 1 to iMaxConnections - 1 beside slot 0.
     void createSlots();

@@ -160,9 +160,10 @@ void TcpSocketControl::releaseSocket()
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
+    const bool wasConnected = connected();
     m_socket = nullptr;
     m_tls = nullptr;
-    closeGracefully(socket);
+    closeGracefully(socket, wasConnected);
 }
 
 bool TcpSocketControl::Listen()

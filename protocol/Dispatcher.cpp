@@ -271,4 +271,10 @@ void Dispatcher::onWhisperLost(const Message& m)
     m_member.whisperLost(m.numbers[0]);
 }
 
+void Dispatcher::onKickedBy(const Message& m)
+{
+    // A host that names nobody is the host this member knows.
+    m_member.hostRemovesYou(m.payload.isEmpty() ? m_hostName : nameFromPeer(m.payload));
+}
+
 } // namespace tolvane

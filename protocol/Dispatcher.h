@@ -80,6 +80,8 @@ public:
     virtual void earlierEnds() = 0;
     // The host said "[Disconnect]": it lets this member go.
     virtual void hostLetsGo() = 0;
+    // The host said "[Kicked By]": it removes this member; hostName is its name.
+    virtual void hostRemovesYou(const QString& hostName) = 0;
     // The host said its room needs a password.
     virtual void roomIsPrivate() = 0;
     // The host said what it can do (the words this copy speaks too).
@@ -124,6 +126,7 @@ public:
     void onPeopleFeatures(const Message& m);
     void onWhisper(const Message& m);
     void onWhisperLost(const Message& m);
+    void onKickedBy(const Message& m);
 
 private:
     bool accepted(const TagSpec& entry, PeerId source) const;

@@ -20,6 +20,11 @@ inline constexpr qint64 kSilenceMs = 25'000;
 inline constexpr qint64 kNoticeMs = 35'000;
 // Beside a slow but steady reader, another member's line is at most this late.
 inline constexpr qint64 kLineLateMs = 1'000;
+// Nor does a slow reader pace a paste: a member at R or faster gets it within
+// kPasteSlowdown times what its link alone needs (a link faster than R counted
+// as R), and kPasteLateMs.
+inline constexpr qint64 kPasteSlowdown = 2;
+inline constexpr qint64 kPasteLateMs = 1'000;
 // L: a reader that takes less than R may be given up only once more than this
 // waits for it.
 inline constexpr qint64 kGiveUpBytes = 48'000'000;
@@ -45,10 +50,12 @@ inline constexpr qint64 kSourceLines = kLateMs / (2 * kTickMs);
 // buffer adds delay, never speed (the kernel holds a window's worth).
 inline constexpr qint64 kBusyBytes = 32 * 1024;
 // Links are looked at this often while anything waits, and judged over
-// kJudgeMs: one that took less than half of R meanwhile is slow.
+// kJudgeMs, whatever the size of their lines: one whose socket held bytes at
+// every look and that took less than R / kPasteSlowdown meanwhile is slow.
+// Readers that keep up then set a paste's pace, each at least that fast.
 inline constexpr qint64 kCheckMs = 100;
 inline constexpr qint64 kJudgeMs = 500;
-inline constexpr qint64 kSlowBytes = kMinRate / 2 * kJudgeMs / 1000;
+inline constexpr qint64 kSlowBytes = kMinRate / kPasteSlowdown * kJudgeMs / 1000;
 // A peer that has taken nothing this long while bytes waited for it is given
 // up: past the silence forgiven, and noticed by the next look within kNoticeMs.
 inline constexpr qint64 kDeadMs = 30'000;
@@ -83,12 +90,20 @@ inline constexpr qint64 kOpenMs = kUnackedMs / 3 - kOpenLookMs;
 
 static_assert(kTickMs == 1, "one line a tick is 1,000 lines a second");
 static_assert(kJudgeMs % kCheckMs == 0, "a judgement spans whole looks");
-// A reader is found slow within a judgement and one look; until then its
-// lines count against their sources, whose windows hold another member's
-// line at most kLateMs.
-static_assert(kJudgeMs + kCheckMs + kLateMs <= kLineLateMs);
+// A reader that falls behind is seen at the next look, and found slow a
+// judgement later (each look settled by the one after it); until then its
+// lines count against their sources, whose windows hold another member's line
+// at most kLateMs.
+inline constexpr qint64 kFoundSlowMs = kCheckMs + kJudgeMs;
+static_assert(kFoundSlowMs + kLateMs <= kLineLateMs);
 // Half of R leaves a reader at R twice the margin it needs.
-static_assert(2 * kSlowBytes * 1000 / kJudgeMs == kMinRate);
+static_assert(kPasteSlowdown * kSlowBytes * 1000 / kJudgeMs == kMinRate);
+// A paste to a member at R: until a slower reader is found slow it may hold
+// the paste up entirely; from then on, the readers that keep up pace it at no
+// less than R / kPasteSlowdown, and the member's copy is at most a window
+// ahead of theirs. So it takes kPasteSlowdown times what R alone needs, plus
+// the finding and a window's worth at R.
+static_assert(kFoundSlowMs + kSourceBytes * 1000 / kMinRate <= kPasteLateMs);
 // Giving up for taking nothing comes past a silence and within the notice.
 static_assert(kSilenceMs < kDeadMs && kDeadMs + kCheckMs <= kNoticeMs);
 // A paste with a silence's chat and drawing besides (20 lines and 200 strokes

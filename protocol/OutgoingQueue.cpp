@@ -318,9 +318,9 @@ bool OutgoingQueue::sendStep()
             m_ring.pop_back();
         }
         Link& link = m_links[key];
-        const qint64 taken = m_outlet.takenBytes(key);
-        if (taken != link.freshFrom) {
-            link.freshFrom = taken;
+        const qint64 at = now();
+        if (at != link.freshAt) {
+            link.freshAt = at;
             link.fresh = 0;
         }
         link.fresh += e.line->bytes.size() + 2;
@@ -360,27 +360,35 @@ void OutgoingQueue::checkLinks()
         if (!connected)
             continue;
         const qint64 taken = m_outlet.takenBytes(key);
-        const int slot = link.seen % Link::kSamples;
-        link.took[size_t(slot)] = link.seen == 0 ? 0 : std::max<qint64>(0, taken - link.taken);
+        if (link.seen > 0 && taken < link.taken[size_t((link.seen - 1) % Link::kKept)])
+            link.seen = 0; // another connection on the slot: judged afresh
+        const int slot = link.seen % Link::kKept;
+        if (link.seen > 0) {
+            // The bytes the last look found were not all taken by this one:
+            // they sat in the socket a whole look's time, whenever written.
+            const int last = (link.seen - 1) % Link::kKept;
+            if (taken - link.taken[size_t(last)] < link.unsent)
+                link.held[size_t(last)] = true;
+        }
         // Only bytes the socket has had the chance to hand on count: a line
-        // the tick wrote just before this look is still in Qt's buffer,
-        // whatever the link.
-        const qint64 fresh = taken == link.freshFrom ? link.fresh : 0;
-        link.blocked[size_t(slot)] = unsent > fresh;
-        link.fresh = 0;
-        link.freshFrom = taken;
-        link.taken = taken;
+        // the tick wrote in this same millisecond is still in Qt's buffer,
+        // whatever the link. Bytes written any earlier and still there were
+        // refused: the kernel holds all the link lets it.
+        const qint64 fresh = link.freshAt == now() ? link.fresh : 0;
+        link.held[size_t(slot)] = unsent > fresh;
+        link.taken[size_t(slot)] = taken;
+        link.unsent = unsent;
         ++link.seen;
-        if (!link.slow && link.seen > Link::kSamples) {
-            qint64 took = 0;
-            bool blocked = true;
-            for (int i = 0; i < Link::kSamples; ++i) {
-                took += link.took[size_t(i)];
-                blocked = blocked && link.blocked[size_t(i)];
-            }
+        if (!link.slow && link.seen >= Link::kKept) {
+            // The last kLooks looks, each settled by the one after it, and
+            // what the link took from the first of them to this one.
+            bool held = true;
+            for (int i = 1; i <= Link::kLooks; ++i)
+                held = held && link.held[size_t((slot + i) % Link::kKept)];
+            const qint64 took = taken - link.taken[size_t((slot + 1) % Link::kKept)];
             // Bytes sat in its socket at every look, and its link carried
             // less than a slow one would meanwhile.
-            if (blocked && took < kSlowBytes)
+            if (held && took < kSlowBytes)
                 markSlow(key);
         }
         if (link.givenUp) {

@@ -34,10 +34,11 @@ namespace tolvane {
 //  - the lines queued while a received line is handled are charged to its
 //    source; a source with more than its window charged is not read until
 //    half of it has drained, so TCP makes a pasting peer wait;
-//  - a reader is judged by what its link takes over time: one that has had
-//    bytes waiting in its socket for kJudgeMs and took less than kSlowBytes
-//    meanwhile is slow, and its lines stop counting against their sources
-//    until it has caught up, so it never paces the others;
+//  - a reader is judged by what its link takes over time, whatever the size
+//    of its lines: one whose socket held bytes it had had the chance to hand
+//    on at every look of kJudgeMs, and whose link took less than kSlowBytes
+//    meanwhile, is slow; its lines stop counting against their sources until
+//    it has caught up, so it never paces the others;
 //  - a slow member with more than kGiveUpBytes waiting, or any peer that has
 //    taken nothing for kDeadMs while bytes wait for it, is given up; so is the
 //    slow member with most waiting when all waiting lines pass kMemoryBytes.
@@ -158,19 +159,22 @@ private:
         std::deque<Entry> lines;
         qint64 bytes = 0;
     };
-    // What the queue knows of one target's link.
+    // What the queue knows of one target's link, at its last kLooks + 1 looks.
     struct Link {
-        static constexpr int kSamples = int(kJudgeMs / kCheckMs);
-        qint64 taken = 0;      // the socket's count of bytes taken, at the last look
-        std::array<qint64, kSamples> took{};
-        std::array<bool, kSamples> blocked{};
+        static constexpr int kLooks = int(kJudgeMs / kCheckMs);
+        static constexpr int kKept = kLooks + 1;
+        std::array<qint64, kKept> taken{}; // the socket's count of bytes taken
+        // Bytes sat in the socket that it had had the chance to hand on. A
+        // look that finds only the bytes just written is settled at the next
+        // one: held if the link had not taken them all by then.
+        std::array<bool, kKept> held{};
+        qint64 unsent = 0;     // at the last look
         int seen = 0;          // looks since the link was last cleared
-        // Bytes written since the socket last took any, or since the last
-        // look, and the count of bytes taken they were measured from. Qt hands
-        // them on when the event loop next runs: at a look they are no sign
-        // that the link is full.
+        // Bytes written at the clock's millisecond freshAt. Qt hands them on
+        // when the event loop next runs: at a look in that same millisecond
+        // they are no sign that the link is full.
         qint64 fresh = 0;
-        qint64 freshFrom = 0;
+        qint64 freshAt = -1;
         bool slow = false;
         bool givenUp = false;  // targetStalled is on its way
     };

@@ -8,11 +8,12 @@ using namespace Qt::StringLiterals;
 
 // The whole protocol in one place: each tag, the side it is taken from, what
 // its payload holds and who handles it. A tag without a handler is ignored.
-const std::array<TagSpec, 19> kTagTable{{
+const std::array<TagSpec, 20> kTagTable{{
     {TagId::ChangeName, "[Change Name]"_L1, Side::Member, Fields::Text, &Dispatcher::onChangeName},
     {TagId::ClearDraw, "[Clear Draw]"_L1, Side::Both, Fields::None, &Dispatcher::onClearDraw},
-    // From a member: it leaves. From the host: it lets the member go, so the
-    // end of the connection that follows is not tried again.
+    // From a member: it leaves. From the host: it lets the member go (its
+    // goodbye before every close of its own), so the end of the connection
+    // that follows is not tried again.
     {TagId::Disconnect, "[Disconnect]"_L1, Side::Both, Fields::None, &Dispatcher::onDisconnect},
     {TagId::Disconnected, "[Disconnected]"_L1, Side::Host, Fields::Index, &Dispatcher::onDisconnected},
     {TagId::Host, "[Host]"_L1, Side::Host, Fields::Text, &Dispatcher::onHost},
@@ -44,6 +45,9 @@ const std::array<TagSpec, 19> kTagTable{{
     {TagId::Whisper, "[Whisper]"_L1, Side::Both, Fields::NumberText, &Dispatcher::onWhisper},
     // The private line this member sent to that number found nobody there.
     {TagId::WhisperLost, "[Whisper Lost]"_L1, Side::Host, Fields::NumberText, &Dispatcher::onWhisperLost},
+    // The host removes this member, and names itself; its "[Disconnect]" and
+    // its close follow. Older peers ignore it and see only the close.
+    {TagId::KickedBy, "[Kicked By]"_L1, Side::Host, Fields::Text, &Dispatcher::onKickedBy},
 }};
 
 const TagSpec& tagSpec(TagId id)

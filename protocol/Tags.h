@@ -44,6 +44,7 @@ enum class TagId {
     PeopleFeatures,
     Whisper,
     WhisperLost,
+    KickedBy,
 };
 
 struct TagSpec {
@@ -55,7 +56,7 @@ struct TagSpec {
 };
 
 // Every tag of the protocol, in the order a received tag is compared with them.
-extern const std::array<TagSpec, 19> kTagTable;
+extern const std::array<TagSpec, 20> kTagTable;
 
 const TagSpec& tagSpec(TagId id);
 

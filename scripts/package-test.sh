@@ -75,6 +75,9 @@ fi
 
 desktop=/usr/share/applications/tolvane.desktop
 check "the program is in /usr/bin" test -x /usr/bin/tolvane
+# The hardening the package script asks for, read back from the binary.
+check "the installed program is linked with read-only relocations and immediate binding" \
+  sh -c 'readelf -lW /usr/bin/tolvane | grep -q GNU_RELRO && readelf -dW /usr/bin/tolvane | grep -Eq "BIND_NOW|FLAGS_1.*NOW"'
 check "the desktop entry is valid" desktop-file-validate "$desktop"
 check "the desktop entry starts tolvane" grep -qx 'Exec=tolvane' "$desktop"
 icon_in_place() { compgen -G "/usr/share/icons/hicolor/$1/apps/tolvane.*" >/dev/null; }

@@ -8,7 +8,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/deps.sh" package
 build="${BUILD_DIR:-$root/build-package}"
 # Debian's hardening flags (stack protector, fortified functions, read-only
-# relocations, immediate binding), as every Debian package is built with.
+# relocations, immediate binding). Immediate binding is not among the
+# defaults, so every hardening feature is asked for by name.
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \

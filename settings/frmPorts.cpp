@@ -142,8 +142,9 @@ void frmPorts::takeValues()
         if (e.value)
             continue;
         const bool narrow = e.width == tolvane::IntWidth::Bits16;
-        const qint64 low = narrow ? std::numeric_limits<qint16>::min()
-                                  : std::numeric_limits<qint32>::min();
+        // Any 16-bit number is taken for the maximum, but below 1 the room
+        // has no place for a member: the message offers the numbers that work.
+        const qint64 low = narrow ? 1 : std::numeric_limits<qint32>::min();
         const qint64 high = narrow ? std::numeric_limits<qint16>::max()
                                    : std::numeric_limits<qint32>::max();
         // The box that says why opens over the dialog; the bad entry takes the

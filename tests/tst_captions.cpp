@@ -233,7 +233,11 @@ QMap<QString, QString> shownTexts(Windows& windows)
         }
     }
     take(QStringLiteral("exit question"), tolvane::WindowRoom::exitQuestion());
-    take(QStringLiteral("busy notice"), tolvane::WindowRoom::busyNotice());
+    using Pressed = tolvane::WindowRoom::Pressed;
+    take(QStringLiteral("busy notice, Host"), tolvane::WindowRoom::busyNotice(Pressed::Host));
+    take(QStringLiteral("busy notice, Connect"), tolvane::WindowRoom::busyNotice(Pressed::Connect));
+    take(QStringLiteral("busy notice, Port Settings"),
+         tolvane::WindowRoom::busyNotice(Pressed::PortSettings));
     return texts;
 }
 

@@ -8,6 +8,7 @@
 #include "net/Hosting.h"
 #include "net/Room.h"
 #include "protocol/FlowModel.h"
+#include "protocol/LineBuffer.h"
 #include "protocol/LineFormat.h"
 #include "protocol/OutgoingQueue.h"
 #include "settings/Preferences.h"
@@ -36,6 +37,10 @@ constexpr qint64 kMB = 1'000'000;
 // What the host's kernel and Qt hold of one member's bytes before TCP makes
 // the member wait.
 constexpr qint64 kHostReceiveBytes = 256 * 1024;
+// The host's kernel takes more of a socket's bytes only once a third of its
+// send buffer is free (Linux wakes a writer no sooner), then all that fits;
+// on a local network that buffer stays within this.
+constexpr qint64 kHostSendBytes = 384 * 1024;
 // A minute after the traffic, a reader slower than R still behind has had
 // enough and leaves; the room must then settle within kSettleMs and a tick
 // for every line it was given to send.
@@ -47,7 +52,7 @@ constexpr qint64 kSettleMs = 30'000;
 // reader or not.
 constexpr qint64 kLightSendsPerSecond = 1000 / flow::kTickMs / 4;
 // Every link speed from a poor Wi-Fi to gigabit.
-constexpr qint64 kRates[] = {16'000, 100'000, 500'000, 1'000'000, 12'500'000, 125'000'000};
+constexpr qint64 kRates[] = {16'000, 100'000, 300'000, 500'000, 1'000'000, 12'500'000, 125'000'000};
 constexpr qint64 kKernelBytes[] = {64 * 1024, 256 * 1024, 1024 * 1024, 4 * 1024 * 1024};
 
 enum class Ending { None, Close, Reset, Vanish };
@@ -79,6 +84,9 @@ struct Member {
     std::deque<qint64> handedAt; // when each line the host sent it went to the kernel, oldest first
     // Since when it has kept up: read everything after its last silence (-1: not now).
     qint64 keptUpSince = 0;
+    // The paste's pace: when its last line must have arrived here (-1: not
+    // asserted), and when it did.
+    qint64 pasteDue = -1, pasteDoneAt = -1;
 
     // Member to host.
     std::deque<QByteArray> out; // lines written, not yet in the host's kernel
@@ -157,11 +165,18 @@ struct Sim {
     QString failure;
     // One paste and one flood at most a room, by some member at some time.
     int paster = -1, flooder = -1;
-    qint64 pasteAt = -1, floodAt = -1, pasteBytes = 0;
+    qint64 pasteAt = -1, floodAt = -1, pasteBytes = 0, pasteLineBytes = 0;
+    qint64 pasteLastSeq = -1;
+    // The paste's pace was asserted for so many members; the largest share of
+    // its allowance one of them took.
+    qint64 paceChecked = 0;
+    double paceShare = 0;
     qint64 heldAtLook = 0; // the queue's bytes at its last look
     qint64 sends = 0;      // lines written, times the members each goes to
     // Lateness is asserted in this room; the lines it was asserted on, and the latest.
     bool light = false;
+    qint64 steadySends = 0; // the room's steady chat, lines a second times the members each goes to
+    int bursts = 0;         // members who flood, paste or draw
     qint64 lateChecked = 0, latest = 0;
 
     ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
@@ -192,8 +207,11 @@ struct Sim {
     void build()
     {
         // Small rooms more often than large ones.
+        // Now and then a room for a paste of long lines beside a reader
+        // slower than R, with a member at R or faster, and no other burst.
+        const bool slowReaderRoom = rng.bounded(4) == 0;
         const double u = rng.generateDouble();
-        const int n = 2 + int(u * u * 31);
+        const int n = (slowReaderRoom ? 3 : 2) + int(u * u * (slowReaderRoom ? 30 : 31));
         trafficEnd = 2'000 + rng.bounded(28'000);
         settings.lFirstLocalPort = 22600;
         settings.lFirstRemotePort = 22700;
@@ -206,9 +224,7 @@ struct Sim {
         room->createSlots();
         room->hosting().cmdHost_Click();
         members.resize(size_t(n));
-        qint64 steadySends = 0;
-        int bursts = 0;
-        if (rng.bounded(3) == 0) {
+        if (slowReaderRoom || rng.bounded(3) == 0) {
             paster = rng.bounded(n);
             pasteAt = rng.bounded(int(trafficEnd / kStepMs)) * kStepMs;
             // From 100 KB to 32 MB, as many small ones as large; now and
@@ -216,8 +232,13 @@ struct Sim {
             pasteBytes = qint64(100'000 * std::pow(320.0, rng.generateDouble()));
             if (rng.bounded(8) == 0)
                 pasteBytes = flow::kGiveUpBytes * 3 / 4 + rng.bounded(int(flow::kGiveUpBytes / 4));
+            // Lines of chat length up to 60,000 characters, or, as often,
+            // long ones from 10 KB up to the longest a line may be.
+            pasteLineBytes = !slowReaderRoom && rng.bounded(2) == 0
+                ? 1'000 + rng.bounded(59'000)
+                : qMin(qint64(10'000 * std::pow(105.0, rng.generateDouble())), qint64(LineBuffer::kMaxLine));
         }
-        if (rng.bounded(4) == 0) {
+        if (!slowReaderRoom && rng.bounded(4) == 0) {
             flooder = rng.bounded(n);
             floodAt = rng.bounded(int(trafficEnd / kStepMs)) * kStepMs;
         }
@@ -238,7 +259,7 @@ struct Sim {
                 m.silenceTo = m.silenceFrom
                     + (rng.bounded(2) == 0 ? flow::kSilenceMs - rng.bounded(2'000) : rng.bounded(40'001));
             }
-            if (rng.bounded(6) == 0) {
+            if (rng.bounded(6) == 0 && !slowReaderRoom) {
                 m.drawFrom = rng.bounded(int(trafficEnd / kStepMs)) * kStepMs;
                 m.drawTo = m.drawFrom + 500 + rng.bounded(2'500);
             }
@@ -250,7 +271,15 @@ struct Sim {
             }
             if (m.ending != Ending::None)
                 m.endAt = 500 + rng.bounded(int(trafficEnd));
-            m.chatEveryMs = rng.bounded(3) == 0 ? 0 : pick({50, 200, 1000});
+            if (slowReaderRoom && i == paster)
+                m.rate = pick({1'000'000, 12'500'000, 125'000'000});
+            if (slowReaderRoom && i == (paster + 1) % n)
+                m.rate = pick({16'000, 100'000, 300'000});
+            if (slowReaderRoom && i == (paster + 2) % n) {
+                m.rate = pick({1'000'000, 12'500'000, 125'000'000});
+                m.reads = true;
+            }
+            m.chatEveryMs = rng.bounded(3) == 0 ? 0 : slowReaderRoom ? pick({200, 1000}) : pick({50, 200, 1000});
             if (m.chatEveryMs > 0)
                 steadySends += 1000 / m.chatEveryMs * (n - 1);
             if (m.drawFrom >= 0)
@@ -262,6 +291,8 @@ struct Sim {
                 mm.lastFedAt = now;
                 mm.qtBuffer.push_back(bytes);
                 mm.qtBytes += bytes.size();
+                // Qt's count of bytes to write grows at once.
+                slot(i).unsent = mm.qtBytes;
             };
             m.out.push_back("[Joined] " + m.name + "\r\n");
         }
@@ -308,10 +339,34 @@ struct Sim {
             // A paste its own link can send in time.
             if (m.index == paster && now == pasteAt) {
                 const qint64 size = qMin(pasteBytes, m.rate * 20);
-                const qint64 lineLength = 1'000 + rng.bounded(59'000);
-                for (qint64 done = 0; done + lineLength <= size; done += lineLength)
-                    say(m, lineLength);
+                qint64 lines = 0;
+                for (qint64 done = 0; done + pasteLineBytes <= size; done += pasteLineBytes, ++lines)
+                    say(m, pasteLineBytes);
+                if (lines > 0)
+                    duePaste(m, lines);
             }
+        }
+    }
+
+    // When each member at R or faster must have the paste's last line: within
+    // kPasteSlowdown times what it needs alone, and kPasteLateMs. Alone it
+    // still waits for the paste to come over its sender's link, and for the
+    // queue's turns: one line a tick for every member, in the ticks the room's
+    // steady chat leaves. Asserted where the paste is the room's only burst
+    // and that chat asks at most half the ticks.
+    void duePaste(const Member& p, qint64 lines)
+    {
+        pasteLastSeq = p.nextSeq - 1;
+        const qint64 ticksPerSecond = 1000 / flow::kTickMs;
+        if (bursts > 1 || 2 * steadySends > ticksPerSecond)
+            return;
+        const qint64 bytes = lines * (pasteLineBytes + 2);
+        const qint64 turnsMs = lines * (qint64(members.size()) - 1) * 1000 / (ticksPerSecond - steadySends);
+        for (Member& m : members) {
+            if (&m == &p || m.slowerThanR() || m.keptUpSince < 0)
+                continue;
+            const qint64 alone = std::max({bytes * 1000 / qMin(m.rate, flow::kMinRate), bytes * 1000 / p.rate, turnsMs});
+            m.pasteDue = now + flow::kPasteSlowdown * alone + flow::kPasteLateMs;
         }
     }
 
@@ -388,9 +443,11 @@ struct Sim {
                     }
                 }
             }
-            // The host's kernel takes from Qt's buffer what fits.
+            // The host's kernel takes from Qt's buffer what fits, once it has
+            // room enough to wake the writer.
             qint64 took = 0;
-            while (!m.qtBuffer.empty() && m.kernelHeld < m.kernelBytes) {
+            const bool wakes = m.kernelBytes - m.kernelHeld >= qMin(m.kernelBytes, kHostSendBytes) / 3;
+            while (wakes && !m.qtBuffer.empty() && m.kernelHeld < m.kernelBytes) {
                 const QByteArray& front = m.qtBuffer.front();
                 const qint64 n = qMin(m.kernelBytes - m.kernelHeld, qint64(front.size() - m.qtPos));
                 m.kernel.push_back(m.qtPos == 0 && n == front.size() ? front : front.mid(m.qtPos, n));
@@ -461,6 +518,8 @@ struct Sim {
         if (seq != last + 1)
             fail(QStringLiteral("m%1 got m%2's line %3 after %4").arg(m.index).arg(source).arg(seq).arg(last));
         last = seq;
+        if (source == paster && seq == pasteLastSeq)
+            m.pasteDoneAt = now;
         // Another member's line, late beside a slow reader: from a source
         // whose own burst it is not behind, to a reader that keeps up, neither
         // of them silent meanwhile. Measured to the moment the host's socket
@@ -469,11 +528,20 @@ struct Sim {
         const bool behindItsOwnBurst = (source == flooder && sent >= floodAt)
             || (source == paster && sent >= pasteAt) || (s.drawFrom >= 0 && sent >= s.drawFrom);
         const bool keepsUp = !m.slowerThanR() && m.keptUpSince >= 0 && sent >= m.keptUpSince;
-        if (!light || behindItsOwnBurst || !keepsUp || s.silentWithin(sent, handed) || m.silentWithin(sent, handed))
+        // Everyone joins at once: the host's news of each to each (two lines a
+        // pair) is a burst of its own, a tick a line.
+        const qint64 n = qint64(members.size());
+        const bool duringJoins = sent < 2 * n * n * flow::kTickMs;
+        if (!light || behindItsOwnBurst || duringJoins || !keepsUp || s.silentWithin(sent, handed)
+            || m.silentWithin(sent, handed))
             return;
+        // Behind a paste's line longer than 64 KiB in the reader's own socket,
+        // a line waits besides for the reader's link to carry that one.
+        const qint64 behindLongLine = pasteAt >= 0 && sent >= pasteAt && pasteLineBytes > 64 * 1024
+            ? pasteLineBytes * 1000 / m.rate : 0;
         ++lateChecked;
-        latest = qMax(latest, handed - sent);
-        if (handed - sent > flow::kLineLateMs)
+        latest = qMax(latest, handed - sent - behindLongLine);
+        if (handed - sent - behindLongLine > flow::kLineLateMs)
             fail(QStringLiteral("m%1 got m%2's line %3 %4 ms after it was written")
                      .arg(m.index).arg(source).arg(seq).arg(handed - sent));
     }
@@ -532,6 +600,22 @@ struct Sim {
                 m.ending = Ending::Vanish;
                 end(m);
                 continue;
+            }
+            // A slow reader does not pace a paste: a member that keeps up gets it
+            // in time, unless it or the paste's sender went silent or left.
+            if (m.pasteDue >= 0 && (m.pasteDoneAt >= 0 || now >= m.pasteDue)) {
+                const Member& p = members[size_t(paster)];
+                const bool excused = m.silentWithin(pasteAt, now) || p.silentWithin(pasteAt, now)
+                    || (p.ending != Ending::None && p.endAt <= now) || (m.ending != Ending::None && m.endAt <= now);
+                if (!excused) {
+                    ++paceChecked;
+                    const qint64 took = (m.pasteDoneAt >= 0 ? m.pasteDoneAt : now) - pasteAt;
+                    paceShare = std::max(paceShare, double(took) / double(m.pasteDue - pasteAt));
+                    if (m.pasteDoneAt < 0)
+                        fail(QStringLiteral("m%1 (%2 B/s) has not had m%3's paste of %4-byte lines %5 ms after it was written")
+                                 .arg(m.index).arg(m.rate).arg(paster).arg(pasteLineBytes).arg(now - pasteAt));
+                }
+                m.pasteDue = -1;
             }
             // A reader keeps up again once it has taken all that waited for it after a silence.
             if (m.silentAt(now))
@@ -633,7 +717,8 @@ void TestFlow::randomRooms()
         : 2000;
 #endif
     const quint32 first = quint32(qEnvironmentVariableIntValue("TOLVANE_FLOW_FIRST_SEED"));
-    qint64 lightRooms = 0, lateChecked = 0, latest = 0;
+    qint64 lightRooms = 0, lateChecked = 0, latest = 0, paceChecked = 0;
+    double paceShare = 0;
     for (quint32 seed = first; seed < first + quint32(seeds); ++seed) {
         auto sim_ = std::make_unique<Sim>(seed);
         Sim& sim = *sim_;
@@ -641,6 +726,8 @@ void TestFlow::randomRooms()
         lightRooms += sim.light;
         lateChecked += sim.lateChecked;
         latest = qMax(latest, sim.latest);
+        paceChecked += sim.paceChecked;
+        paceShare = std::max(paceShare, sim.paceShare);
         const QString failure = sim.failure;
         sim_.reset();
         // What the room left to be deleted goes with it.
@@ -651,6 +738,8 @@ void TestFlow::randomRooms()
     }
     qInfo("lateness asserted in %lld of %d rooms on %lld lines; the latest %lld ms", lightRooms, seeds,
           lateChecked, latest);
+    qInfo("a paste's pace asserted for %lld members; the slowest took %.0f %% of its allowance", paceChecked,
+          100 * paceShare);
 }
 
 QTEST_GUILESS_MAIN(TestFlow)

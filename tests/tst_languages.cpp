@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -138,6 +139,8 @@ private slots:
     void boardMenuFollowsTheWindow_data();
     void boardMenuFollowsTheWindow();
     void freeRowsInTheUsersLanguage();
+    void busyNoticeNamesTheButton_data() { catalogues_data(); }
+    void busyNoticeNamesTheButton();
     void panesStartOnTheLeadingSide_data();
     void panesStartOnTheLeadingSide();
 };
@@ -293,6 +296,44 @@ void LanguagesTest::freeRowsInTheUsersLanguage()
     }
     roster.setRow(0, QStringLiteral("Cy"));
     QCOMPARE(shown.index(0, 0).data().toString(), QStringLiteral("Cy"));
+}
+
+// The busy notice says what the user cannot do yet: host, connect or change
+// the port settings, whichever was pressed (English has one text for all).
+void LanguagesTest::busyNoticeNamesTheButton()
+{
+    QFETCH(QString, language);
+    QCOMPARE(tolvane::languages::install(QLocale(language)), language);
+    JoinedWindow joined;
+    frmMain& w = *joined.w;
+    QVERIFY(joined.room->room().busy());
+    using Pressed = tolvane::WindowRoom::Pressed;
+    const QList<std::pair<QPushButton*, Pressed>> buttons = {
+        {w.cmdHost, Pressed::Host}, {w.cmdConnect, Pressed::Connect}, {w.cmdPorts, Pressed::PortSettings}};
+    QStringList shown;
+    for (const auto& [button, pressed] : buttons) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+        QCOMPARE(box->text(), tolvane::WindowRoom::busyNotice(pressed));
+        shown << box->text();
+        box->done(QMessageBox::Ok);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+    // The three differ in their second line only.
+    QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()).size(), 3);
+    for (const QString& text : std::as_const(shown)) {
+        const QStringList lines = text.split(u'\n');
+        const QStringList first = shown.first().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], first[0]);
+        QCOMPARE(lines[3], first[3]);
+    }
+    tolvane::languages::install(QLocale(QLocale::English));
+    for (Pressed pressed : {Pressed::Host, Pressed::Connect, Pressed::PortSettings})
+        QCOMPARE(tolvane::WindowRoom::busyNotice(pressed),
+                 QStringLiteral("NOTIFICATION \n\nClose your Connection before hosting a chatroom.\n"
+                                "Reason: One or more connections in used!"));
 }
 
 void LanguagesTest::panesStartOnTheLeadingSide_data()

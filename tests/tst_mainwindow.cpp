@@ -170,6 +170,7 @@ private slots:
     void newLinesReachScreenReaders();
     void screenReaderHearsEachLineOnce();
     void screenReaderGetsTextWithoutControls();
+    void paneChangesReachScreenReadersWithoutControls();
     void messageBoxSendsOnEnter();
     void peerNamesLookTheSameInOneLineControls_data();
     void peerNamesLookTheSameInOneLineControls();
@@ -1124,6 +1125,103 @@ void MainWindowTest::screenReaderGetsTextWithoutControls()
         int end = 0;
         const QString line = text->textAtOffset(2, QAccessible::LineBoundary, &start, &end);
         QCOMPARE(line.trimmed().remove(QChar(0x2060)), expected.trimmed());
+    }
+}
+
+// What a pane tells a screen reader as its text changes is the text its
+// interface gives: none of the isolates the window adds for the eye, and
+// offsets that are places in that text; Qt's text control tells nothing of
+// its own. Both panes, a first status entry (which sets the pane's text
+// anew), a later one, and a cleared pane.
+void MainWindowTest::paneChangesReachScreenReadersWithoutControls()
+{
+    QTemporaryDir dir;
+    frmMain w;
+    auto* room = new tolvane::WindowRoom(w, dir.filePath(QStringLiteral("brisolo.ini")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    struct Told {
+        QAccessible::Event type;
+        int from;
+        QString inserted;
+    };
+    QList<Told> told;
+    for (TextPane* pane : {w.txtDialog, w.txtStatus}) {
+        pane->readerListens = [&told, pane](QAccessibleEvent* event) {
+            QVERIFY(event->object() == pane);
+            if (event->type() == QAccessible::TextInserted) {
+                auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+                told.append({e->type(), e->changePosition(), e->textInserted()});
+            } else if (event->type() == QAccessible::TextUpdated) {
+                auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+                told.append({e->type(), e->changePosition(), e->textInserted()});
+            } else {
+                told.append({event->type(), 0, QString()});
+            }
+        };
+    }
+    // Qt's own control has no ear on the document: it would tell the
+    // document's text, isolates and all.
+    const auto controlListens = [](TextPane* pane) {
+        for (QObject* child : pane->children()) {
+            if (child->inherits("QWidgetTextControl")
+                && QObject::disconnect(pane->document(), &QTextDocument::contentsChange, child, nullptr))
+                return true;
+        }
+        return false;
+    };
+
+    const auto steersDirection = [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirLRE: case QChar::DirRLE: case QChar::DirLRO: case QChar::DirRLO:
+        case QChar::DirPDF: case QChar::DirLRI: case QChar::DirRLI: case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            return c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C);
+        }
+    };
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    using tolvane::ShownText;
+    struct Step {
+        const char* what;
+        TextPane* pane;
+        std::function<void()> act;
+        QString heard; // the inserted text without word joiners
+    };
+    const QList<Step> steps = {
+        {"chat line", w.txtDialog,
+         [&] { room->appendTranscript(ShownText::chatLine(shalom + QStringLiteral(": hi ") + shalom)); },
+         shalom + QStringLiteral(": hi ") + shalom + u'\n'},
+        {"first status entry", w.txtStatus,
+         [&] { room->appendStatus(ShownText::name(shalom) + QStringLiteral(" joined.")); },
+         shalom + QStringLiteral(" joined.")},
+        {"later status entry", w.txtStatus,
+         [&] { room->appendStatus(ShownText::name(QStringLiteral("Ann")) + QStringLiteral(" joined.")); },
+         QStringLiteral("\nAnn joined.")},
+        {"cleared transcript", w.txtDialog, [&] { room->clearTranscript(); }, QString()},
+        {"line after clearing", w.txtDialog,
+         [&] { room->appendTranscript(ShownText::chatLine(QStringLiteral("Bo: ") + shalom)); },
+         QStringLiteral("Bo: ") + shalom + u'\n'},
+    };
+    for (const Step& step : steps) {
+        told.clear();
+        step.act();
+        QVERIFY2(!told.isEmpty(), step.what);
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(step.pane)->textInterface();
+        QString heard;
+        for (const Told& t : std::as_const(told)) {
+            QVERIFY2(std::none_of(t.inserted.cbegin(), t.inserted.cend(), steersDirection),
+                     qPrintable(QLatin1String(step.what) + QLatin1String(": ") + t.inserted));
+            if (t.type == QAccessible::TextRemoved)
+                continue;
+            QCOMPARE(text->text(t.from, t.from + int(t.inserted.size())), t.inserted);
+            heard += t.inserted;
+        }
+        heard.remove(QChar(0x2060));
+        QCOMPARE(heard, step.heard);
+        QVERIFY2(!controlListens(w.txtDialog) && !controlListens(w.txtStatus), step.what);
     }
 }
 

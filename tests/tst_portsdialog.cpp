@@ -265,7 +265,7 @@ void PortsDialogTest::invalidEntryIsRefused_data()
     QTest::addColumn<QString>("badBox");
     QTest::addColumn<QString>("message");
     const QString port32 = QStringLiteral("a whole number from -2147483648 to 2147483647.");
-    const QString max16 = QStringLiteral("a whole number from -32768 to 32767.");
+    const QString max16 = QStringLiteral("a whole number from 1 to 32767.");
     QTest::newRow("empty port") << "" << "700" << "8" << "txtFirstLocalPort"
                                 << "First Local Port must be " + port32;
     QTest::newRow("text for a port") << "600" << "abc" << "8" << "txtFirstRemotePort"

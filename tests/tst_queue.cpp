@@ -80,6 +80,8 @@ private slots:
     void readerJudgedOverTime();
     void lineWrittenBeforeTheLook_data();
     void lineWrittenBeforeTheLook();
+    void longLinesJudgedByTheLink_data();
+    void longLinesJudgedByTheLink();
     void slowReaderCarriesItsOwnBacklog();
     void givingUp_data();
     void givingUp();
@@ -478,7 +480,7 @@ void TestQueue::readerJudgedOverTime_data()
     QTest::newRow("200 KB/s, socket full") << perLook / 5 << always << true;
     // Taking all it is given: the queue, not the link, sets the pace.
     QList<bool> sometimes = always;
-    sometimes[5] = false;
+    sometimes[4] = false; // within every judgement of the eight looks
     QTest::newRow("silent, but emptied once") << qint64(0) << sometimes << false;
 }
 
@@ -514,6 +516,8 @@ void TestQueue::lineWrittenBeforeTheLook()
     QFETCH(bool, takes);
     QFETCH(bool, slow);
     Fixture f;
+    qint64 ms = 0;
+    f.queue.clock.set([&ms] { return ms; });
     f.connectSlot(1);
     ScriptedSocket& socket = f.slot(1);
     const QString line = QStringLiteral("[People] 0000000007Somebody");
@@ -521,12 +525,61 @@ void TestQueue::lineWrittenBeforeTheLook()
     for (int i = 0; i < 20; ++i)
         f.queue.append(line, slotTarget(1));
     for (int i = 0; i < 10; ++i) {
+        ms += OutgoingQueue::kCheckMs;
         if (takes) {
             socket.taken += socket.unsent;
             socket.unsent = 0;
         }
         QVERIFY(f.queue.sendStep());
         socket.unsent += size;
+        f.queue.checkLinks();
+    }
+    QCOMPARE(f.queue.isSlow(slotTarget(1)), slow);
+}
+
+void TestQueue::longLinesJudgedByTheLink_data()
+{
+    QTest::addColumn<qint64>("lineBytes");
+    QTest::addColumn<int>("looksPerLine");
+    QTest::addColumn<qint64>("writtenBeforeLookMs");
+    QTest::addColumn<bool>("slow");
+    // Lines longer than a busy socket holds: the kernel takes each whole in
+    // one go once it has room, and the queue writes the next at once, so a
+    // look often finds the socket holding nothing but a line it was just
+    // given. Its link's pace decides, not that view.
+    QTest::newRow("300 KB/s, a line written in the look's own millisecond")
+        << qint64(60'000) << 2 << qint64(0) << true;
+    QTest::newRow("400 KB/s, emptied before every look") << qint64(40'000) << 1 << qint64(1) << true;
+    QTest::newRow("1 MB/s, emptied before every look") << qint64(100'000) << 1 << qint64(1) << false;
+    QTest::newRow("1 MB/s, a line written in the look's own millisecond")
+        << qint64(100'000) << 1 << qint64(0) << false;
+}
+
+void TestQueue::longLinesJudgedByTheLink()
+{
+    QFETCH(qint64, lineBytes);
+    QFETCH(int, looksPerLine);
+    QFETCH(qint64, writtenBeforeLookMs);
+    QFETCH(bool, slow);
+    Fixture f;
+    qint64 ms = 0;
+    f.queue.clock.set([&ms] { return ms; });
+    f.connectSlot(1);
+    ScriptedSocket& socket = f.slot(1);
+    const QString line(lineBytes - 2, u'p');
+    for (int i = 0; i < 40; ++i)
+        f.queue.append(line, slotTarget(1));
+    for (int look = 0; look < 20; ++look) {
+        ms += OutgoingQueue::kCheckMs;
+        if (look % looksPerLine == 0) {
+            // The kernel takes the whole line; the queue writes the next.
+            socket.taken += socket.unsent;
+            socket.unsent = 0;
+            ms -= writtenBeforeLookMs;
+            QVERIFY(f.queue.sendStep());
+            socket.unsent += lineBytes;
+            ms += writtenBeforeLookMs;
+        }
         f.queue.checkLinks();
     }
     QCOMPARE(f.queue.isSlow(slotTarget(1)), slow);

@@ -1,7 +1,9 @@
-// A member that loses its host by a dead link or a reset tries the same
-// address again by itself; one that the host let go, or that left, does not.
-// Over scripted sockets with a clock the test moves, and over loopback for
-// how a real connection tells a reset from a close.
+// A member that loses its host by a dead link, a reset, or a close without
+// the goodbye of a host of this program tries the same address again by
+// itself, and comes back to the talk it had plus what it missed; one that the
+// host let go or removed, or that left, does not, and keeps the talk on
+// screen. Over scripted sockets with a clock the test moves, and over
+// loopback for how a real connection ends.
 
 #include "features/Chat.h"
 #include "net/Backoff.h"
@@ -10,8 +12,11 @@
 #include "net/Kicking.h"
 #include "net/Room.h"
 #include "net/TcpSocketControl.h"
+#include "protocol/BoardPicture.h"
+#include "support/HostileFixture.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedSocket.h"
+#include "support/WireRoom.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -37,6 +42,18 @@ constexpr qint32 kLocal = 19610;
 constexpr qint32 kRemote = 19710;
 constexpr quint16 kLoopbackHost = 19810;
 constexpr quint16 kLoopbackMember = 19910;
+// A scripted host on loopback and its member; rooms of real copies.
+constexpr quint16 kRawHost = 19820;
+constexpr quint16 kRawMember = 19920;
+constexpr qint32 kKickLocal = 19630;
+constexpr qint32 kKickRemote = 19730;
+constexpr qint32 kCrashLocal = 19640;
+constexpr qint32 kCrashRemote = 19740;
+constexpr int kWait = 20000;
+
+const QString kAwayBegins = QStringLiteral("— While you were away —");
+const QString kAwayEnds = QStringLiteral("— End of what you missed —");
+const QString kEnded = QStringLiteral("The room has ended.");
 
 QString lostLine(int seconds)
 {
@@ -124,6 +141,10 @@ private slots:
     void refusedPasswordEndsTheTries();
     void resetToldFromClose_data();
     void resetToldFromClose();
+    void hostEnds_data();
+    void hostEnds();
+    void kickWithBytesWaiting();
+    void hostProgramEndsAndHostsAgain();
 };
 
 // 2 s, doubling to 30 s, while a try can begin within 5 minutes of the loss;
@@ -181,7 +202,8 @@ void TestRejoin::rejoinsAfterALoss()
     QCOMPARE(m.view.lastStatus(), lostLine(2));
     QCOMPARE(m.socket().state, SocketControl::sckClosed);
     QVERIFY(m.room->roster().rows().isEmpty());
-    QVERIFY(m.view.transcript.isEmpty());
+    // The talk stays while the member tries again.
+    QCOMPARE(m.view.transcript, QStringList{"Zed: hello"});
     QVERIFY(m.view.hostLabel.isEmpty());
     QVERIFY(m.joining().rejoining());
     QCOMPARE(m.joining().retryTimer().interval(), 2000);
@@ -251,6 +273,10 @@ void TestRejoin::triesForFiveMinutes()
     QCOMPARE(m.view.lastStatus(), QStringLiteral("Unable to connect. scripted connect failure."));
     QVERIFY(!m.joining().retryTimer().isActive());
     QVERIFY(!m.room->busy());
+    // Given up: the talk stays until Connect.
+    QCOMPARE(m.view.transcript, QStringList{"Zed: hello"});
+    QCOMPARE(m.view.hostLabel, kEnded);
+    QCOMPARE(m.joining().roomEnd(), Joining::RoomEnd::Lost);
     const QStringList waits = m.view.status.filter(QStringLiteral("Trying again in"));
     QCOMPARE(waits.mid(0, 6), (QStringList{lostLine(2), lostLine(4), lostLine(8), lostLine(16),
                                            lostLine(30), lostLine(30)}));
@@ -260,6 +286,8 @@ void TestRejoin::triesForFiveMinutes()
     m.room->joining().cmdConnect_Click();
     QCOMPARE(m.view.busyNotices, 0);
     QCOMPARE(m.view.lastStatus(), QStringLiteral("Connecting..."));
+    QVERIFY(m.view.transcript.isEmpty());
+    QVERIFY(m.view.hostLabel.isEmpty());
 }
 
 // The Wi-Fi comes back: the next look at the links finds it and tries at
@@ -339,6 +367,11 @@ void TestRejoin::noRejoin()
     QVERIFY(!m.joining().retryTimer().isActive());
     QVERIFY(!m.room->busy());
     QCOMPARE(m.connects().size(), 1);
+    // The talk stays to be read; the room shows it is over.
+    QCOMPARE(m.view.transcript, QStringList{"Zed: hello"});
+    QCOMPARE(m.view.hostLabel, kEnded);
+    QVERIFY(m.room->roster().rows().isEmpty());
+    QVERIFY(m.joining().roomEnd() != Joining::RoomEnd::None);
 }
 
 // Disconnect ends the tries, between two of them or during one.
@@ -354,6 +387,8 @@ void TestRejoin::disconnectStopsTheTries()
         }
         m.room->cmdDisconnect_Click();
         QCOMPARE(m.view.lastStatus(), QStringLiteral("Disconnected."));
+        QCOMPARE(m.view.transcript, QStringList{"Zed: hello"});
+        QCOMPARE(m.view.hostLabel, kEnded);
         QCOMPARE(m.socket().state, SocketControl::sckClosed);
         QVERIFY(!m.joining().rejoining());
         QVERIFY(!m.joining().retryTimer().isActive());
@@ -443,6 +478,229 @@ void TestRejoin::resetToldFromClose()
     QCOMPARE(member.State() == SocketControl::sckError, lost);
     if (lost)
         QCOMPARE(member.lastError(), QStringLiteral("The host reset the connection."));
+}
+
+namespace {
+
+QByteArray lines(const QStringList& list)
+{
+    QByteArray out;
+    for (const QString& line : list)
+        out += line.toUtf8() + "\r\n";
+    return out;
+}
+
+QStringList numbered(const QString& tag, int from, int to)
+{
+    QStringList out;
+    for (int k = from; k <= to; ++k)
+        out.append(QStringLiteral("%1Zed: line %2").arg(tag).arg(k));
+    return out;
+}
+
+// The greeting a host of this program gives a member that joined: the
+// roster, the board, its recent talk and the newcomer's own row.
+QByteArray greeting(const QStringList& earlier, bool board = true)
+{
+    QStringList out{QStringLiteral("[Host] Zed"), QStringLiteral("[People] 0000000000Ann"),
+                    QStringLiteral("[Host Refresh] Zed")};
+    if (board) {
+        out.append(BoardLineCache().line(tolvane::test::blankBoard()));
+        for (const QString& line : earlier)
+            out.append(QStringLiteral("[Earlier] ") + line);
+    }
+    out.append(QStringLiteral("[People] 0000000000Ann"));
+    return lines(out);
+}
+
+// A scripted host's side of one connection: it takes the member's
+// "[Joined]" and greets it.
+std::unique_ptr<QTcpSocket> greet(QTcpServer& server, const QByteArray& hello)
+{
+    if (!tolvane::test::waitFor([&] { return server.hasPendingConnections(); }, kWait))
+        return nullptr;
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    QByteArray in;
+    if (!tolvane::test::waitFor([&] {
+            in += peer->readAll();
+            return in.contains("[Joined] Ann\r\n");
+        }, kWait)
+        || !tolvane::test::writeAll(*peer, hello))
+        return nullptr;
+    return peer;
+}
+
+void resetNow(QTcpSocket& peer)
+{
+    const linger abortive{1, 0};
+    ::setsockopt(int(peer.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    peer.abort();
+}
+
+} // namespace
+
+// Over loopback, a host of this program (it sent "[Board]") that ends the
+// connection without a word is lost, by a close as by a reset: the member
+// tries again, and back in the room it keeps its 300 lines and is shown just
+// the ten it missed. Its goodbye or its kick notice is final, even when a
+// reset follows; an older host (no board) is lost only to a reset.
+void TestRejoin::hostEnds_data()
+{
+    QTest::addColumn<bool>("board");
+    QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<Joining::RoomEnd>("end");
+    QTest::addColumn<QString>("said");
+    const QString lost = lostLine(2);
+    QTest::newRow("crash: close") << true << QByteArray() << false << Joining::RoomEnd::Lost << lost;
+    QTest::newRow("crash: reset") << true << QByteArray() << true << Joining::RoomEnd::Lost << lost;
+    QTest::newRow("goodbye, then a close")
+        << true << QByteArray("[Disconnect]\r\n") << false << Joining::RoomEnd::Goodbye << "Disconnected.";
+    QTest::newRow("goodbye, then a reset")
+        << true << QByteArray("[Disconnect]\r\n") << true << Joining::RoomEnd::Goodbye << "Disconnected.";
+    QTest::newRow("kicked, then a reset")
+        << true << QByteArray("[Kicked By] Zed\r\n") << true << Joining::RoomEnd::Kicked
+        << "Zed removed you from the room.";
+    QTest::newRow("older host: close") << false << QByteArray() << false << Joining::RoomEnd::Goodbye
+                                       << "Disconnected.";
+    QTest::newRow("older host: reset") << false << QByteArray() << true << Joining::RoomEnd::Lost << lost;
+}
+
+void TestRejoin::hostEnds()
+{
+    QFETCH(bool, board);
+    QFETCH(QByteArray, last);
+    QFETCH(bool, reset);
+    QFETCH(Joining::RoomEnd, end);
+    QFETCH(QString, said);
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, kRawHost));
+    tolvane::test::WireRoom ann(QStringLiteral("Ann"), kRawHost, kRawMember, 1);
+    ann.connect();
+    // 100 lines of recent talk with the greeting, then 200 said in the room.
+    auto peer = greet(server, greeting(numbered(QString(), 1, 100), board));
+    QVERIFY(peer);
+    QVERIFY(tolvane::test::writeAll(*peer, lines(numbered(QStringLiteral("[Message] "), 101, 300))));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.transcript.size(), board ? 302 : 200, kWait);
+    QCOMPARE(ann.view.transcript.last(), QStringLiteral("Zed: line 300"));
+    // A line of Ann's own that the host never takes in.
+    ann.room->chat().Send(QStringLiteral("into the void"));
+    QByteArray heard;
+    QVERIFY(tolvane::test::waitFor([&] { return (heard += peer->readAll()).contains("Ann: into the void"); }, kWait));
+    const QStringList before = ann.view.transcript;
+
+    if (!last.isEmpty())
+        QVERIFY(tolvane::test::writeAll(*peer, last));
+    if (reset)
+        resetNow(*peer);
+    else
+        peer->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(), said, kWait);
+    QCOMPARE(ann.room->joining().roomEnd(), end);
+    QCOMPARE(ann.room->joining().rejoining(), end == Joining::RoomEnd::Lost);
+    // Whatever the end, the talk stays.
+    QCOMPARE(ann.view.transcript, before);
+    QVERIFY(ann.room->roster().rows().isEmpty());
+    if (end != Joining::RoomEnd::Lost) {
+        QCOMPARE(ann.view.hostLabel, kEnded);
+        QVERIFY(!ann.room->busy());
+        return;
+    }
+    if (!board)
+        return;
+
+    // The host is back: the next try finds it, and its greeting holds its
+    // last 100 lines, ten of them said while Ann was away.
+    ann.room->joining().tryAgain();
+    peer = greet(server, greeting(numbered(QString(), 211, 310)));
+    QVERIFY(peer);
+    QVERIFY(tolvane::test::writeAll(*peer, "[Message] Zed: welcome back\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.transcript.size(), before.size() + 13, kWait);
+    QCOMPARE(ann.view.transcript.mid(0, before.size()), before);
+    const QStringList missed = QStringList{kAwayBegins} + numbered(QString(), 301, 310)
+                               + QStringList{kAwayEnds, QStringLiteral("Zed: welcome back")};
+    QCOMPARE(ann.view.transcript.mid(before.size()), missed);
+    QVERIFY(ann.view.status.contains(QStringLiteral("Back in the room.")));
+    QCOMPARE(ann.room->joining().roomEnd(), Joining::RoomEnd::None);
+    QCOMPARE(ann.view.hostLabel, QStringLiteral("Zed"));
+}
+
+// A kick while the host still has bytes for the member, and lines from the
+// member it has not read: the member hears who removed it, stays out, and
+// keeps its talk; Connect works again at once.
+void TestRejoin::kickWithBytesWaiting()
+{
+    tolvane::test::WireRoom zed(QStringLiteral("Zed"), kKickLocal, kKickRemote, 2);
+    tolvane::test::WireRoom ann(QStringLiteral("Ann"), kKickLocal, kKickRemote, 2);
+    zed.host();
+    ann.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(zed.room->roster().row(0), QStringLiteral("Ann"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.hostLabel, QStringLiteral("Zed"), kWait);
+
+    // Two MiB for Ann, then, the moment a line of hers reaches the system
+    // (before Zed reads it), the kick.
+    QStringList paste;
+    for (int k = 0; k < 200; ++k)
+        paste.append(QStringLiteral("%1 ").arg(k) + QString(10000, u'z'));
+    zed.room->chat().Send(paste.join(u'\n'));
+    bool kicked = false;
+    const auto kick = QObject::connect(&ann.room->net().sckConnect(), &SocketControl::BytesTaken, [&] {
+        if (kicked)
+            return;
+        kicked = true;
+        QVERIFY(zed.room->delivery().slotConnected(0));
+        zed.room->kicking().cmdKick_Click({true});
+    });
+    ann.room->chat().Send(QStringLiteral("still here"));
+    QTRY_VERIFY_WITH_TIMEOUT(kicked, kWait);
+    QObject::disconnect(kick);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(), QStringLiteral("Zed removed you from the room."), kWait);
+    QCOMPARE(ann.room->joining().roomEnd(), Joining::RoomEnd::Kicked);
+    QVERIFY(!ann.room->joining().rejoining());
+    QVERIFY(!ann.room->joining().retryTimer().isActive());
+    QCOMPARE(ann.view.hostLabel, kEnded);
+    QVERIFY(ann.view.transcript.contains(QStringLiteral("Ann: still here")));
+    QVERIFY(!ann.room->busy());
+    QCOMPARE(zed.view.lastStatus(), QStringLiteral("Kicked Ann."));
+
+    // Connect again at once: a fresh room, its window wiped.
+    ann.connect();
+    QCOMPARE(ann.view.busyNotices, 0);
+    QVERIFY(!ann.view.transcript.contains(QStringLiteral("Ann: still here")));
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.hostLabel, QStringLiteral("Zed"), kWait);
+}
+
+// The hosting program ends without a word (its sockets close as the system
+// closes them for a killed program) and is started and hosts again a few
+// seconds later: its members come back by themselves.
+void TestRejoin::hostProgramEndsAndHostsAgain()
+{
+    auto zed = std::make_unique<tolvane::test::WireRoom>(QStringLiteral("Zed"), kCrashLocal, kCrashRemote, 2);
+    tolvane::test::WireRoom ann(QStringLiteral("Ann"), kCrashLocal, kCrashRemote, 2);
+    zed->host();
+    ann.connect();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.hostLabel, QStringLiteral("Zed"), kWait);
+    zed->room->chat().Send(QStringLiteral("before"));
+    QTRY_VERIFY_WITH_TIMEOUT(ann.view.transcript.contains(QStringLiteral("Zed: before")), kWait);
+
+    zed.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(), lostLine(2), kWait);
+    QCOMPARE(ann.room->joining().roomEnd(), Joining::RoomEnd::Lost);
+
+    zed = std::make_unique<tolvane::test::WireRoom>(QStringLiteral("Zed"), kCrashLocal, kCrashRemote, 2);
+    zed->host();
+    QTRY_VERIFY_WITH_TIMEOUT(ann.view.status.contains(QStringLiteral("Back in the room.")), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(zed->room->roster().row(0), QStringLiteral("Ann"), kWait);
+    QVERIFY(ann.view.transcript.contains(QStringLiteral("Zed: before")));
+
+    // Its goodbye, when it stops hosting, is final.
+    zed->disconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(ann.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
+    QCOMPARE(ann.room->joining().roomEnd(), Joining::RoomEnd::Goodbye);
+    QVERIFY(!ann.room->joining().rejoining());
+    QVERIFY(ann.view.transcript.contains(QStringLiteral("Zed: before")));
 }
 
 QTEST_MAIN(TestRejoin)

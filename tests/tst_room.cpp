@@ -600,8 +600,10 @@ void TestRoom::disconnectWhileHosting()
     QVERIFY(!r.view.kickVisible);
     QCOMPARE(r.view.canvasClears, clears + 1);
     QVERIFY(r.queued().isEmpty());
-    // Members are sent nothing: their connections just close.
-    QVERIFY(r.slot(0).sent.isEmpty());
+    // Members are sent the host's goodbye alone, ahead of the lines that
+    // waited for them: then their connections close.
+    QCOMPARE(r.slot(0).sent, QStringList{"[Disconnect]\r\n"});
+    QCOMPARE(r.slot(1).sent, QStringList{"[Disconnect]\r\n"});
     QVERIFY(!r.room->busy());
 }
 
@@ -1335,10 +1337,12 @@ void TestRoom::memberClosedByHost()
     QCOMPARE(r.view.status, status + QStringList{said});
     QCOMPARE(r.member().state, SocketControl::sckClosed);
     QVERIFY(r.room->roster().rows().isEmpty());
-    QVERIFY(r.view.hostLabel.isEmpty());
-    QVERIFY(r.view.transcript.isEmpty());
+    // The talk and the board stay; the label says the room is over, or,
+    // while the member tries again, names nobody.
+    QCOMPARE(r.view.hostLabel, end == End::Lost ? QString() : QStringLiteral("The room has ended."));
+    QCOMPARE(r.view.transcript, QStringList{"Zed: hi"});
     QVERIFY(r.queued().isEmpty());
-    QCOMPARE(r.view.canvasClears, clears + 1);
+    QCOMPARE(r.view.canvasClears, clears);
     QVERIFY(!r.room->quitting());
     QCOMPARE(r.view.closeRequests, 0);
     if (end == End::Lost) {
@@ -1409,8 +1413,8 @@ void TestRoom::unloadWhileHosting()
     for (int i = 0; i < 8; ++i)
         QCOMPARE(r.slotState(i), SocketControl::sckClosed);
     QCOMPARE(r.member().state, SocketControl::sckClosed);
-    // Members are told nothing; nothing more is sent.
-    QVERIFY(r.slot(0).sent.isEmpty());
+    // Members are sent the host's goodbye, nothing more.
+    QCOMPARE(r.slot(0).sent, QStringList{"[Disconnect]\r\n"});
     QCOMPARE(GetPreferences(r.preferencesPath()), r.settings);
 }
 
@@ -1565,9 +1569,14 @@ void TestRoom::kick()
     QCOMPARE(r.connectedSlots(), connected);
     QCOMPARE(r.listening(), listening);
     QCOMPARE(r.view.rosterSelectionClears, 1);
-    // A kicked member is sent nothing.
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(r.slot(i).sent.isEmpty());
+    // A kicked member is sent who removed it and the host's goodbye, and
+    // nothing of what waited for it; the others nothing yet.
+    for (int i = 0; i < 3; ++i) {
+        if (i < selected.size() && selected[i])
+            QCOMPARE(r.slot(i).sent, (QStringList{"[Kicked By] Zed\r\n", "[Disconnect]\r\n"}));
+        else
+            QVERIFY(r.slot(i).sent.isEmpty());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -338,10 +338,11 @@ void RoomWindowsTest::kickOneOfThreeThenAll()
     QCOMPARE(host.lastStatus(), QStringLiteral("Kicked Bea."));
     QVERIFY(!host.w().lstConnections->selectionModel()->hasSelection());
 
-    // The kicked member only sees its connection closed, and returns to idle.
-    QTRY_COMPARE_WITH_TIMEOUT(bea.lastStatus(), QStringLiteral("Disconnected."), kWait);
+    // The kicked member is told who removed it, and returns to idle; the
+    // room's talk stays on its screen.
+    QTRY_COMPARE_WITH_TIMEOUT(bea.lastStatus(), QStringLiteral("Hal removed you from the room."), kWait);
     QVERIFY(bea.rows().isEmpty());
-    QCOMPARE(bea.hostLabel(), QString());
+    QCOMPARE(bea.hostLabel(), QStringLiteral("The room has ended."));
     QVERIFY(!bea.status().contains(QStringLiteral("Kicked")));
     QVERIFY(bea.w().isVisible());
 
@@ -358,11 +359,11 @@ void RoomWindowsTest::kickOneOfThreeThenAll()
     QCOMPARE(host.rows(), rosterOf({}));
     QVERIFY(host.status().endsWith(QStringLiteral("Kicked Bea.\r\nKicked Ann.\r\nKicked Cid.")));
     for (RoomWindow* gone : {&ann, &cid}) {
-        QTRY_COMPARE_WITH_TIMEOUT(gone->lastStatus(), QStringLiteral("Disconnected."), kWait);
-        QVERIFY2(gone->status().endsWith(QStringLiteral("Kicked Bea.\r\nDisconnected.")),
+        QTRY_COMPARE_WITH_TIMEOUT(gone->lastStatus(), QStringLiteral("Hal removed you from the room."), kWait);
+        QVERIFY2(gone->status().endsWith(QStringLiteral("Kicked Bea.\r\nHal removed you from the room.")),
                  qPrintable(gone->status()));
         QVERIFY(gone->rows().isEmpty());
-        QCOMPARE(gone->hostLabel(), QString());
+        QCOMPARE(gone->hostLabel(), QStringLiteral("The room has ended."));
     }
     // The host still hosts: slot 0 listens again for the next member.
     QCOMPARE(host.hostLabel(), QStringLiteral("Hal"));
@@ -386,7 +387,7 @@ void RoomWindowsTest::leaveRejoinAndHostDisconnect()
         QCOMPARE(bea.lastStatus(), QStringLiteral("Disconnecting..."));
         QTRY_COMPARE_WITH_TIMEOUT(bea.lastStatus(), QStringLiteral("Disconnected."), kWait);
         QVERIFY(bea.rows().isEmpty());
-        QCOMPARE(bea.hostLabel(), QString());
+        QCOMPARE(bea.hostLabel(), QStringLiteral("The room has ended."));
         QCOMPARE(host.lastStatus(), QStringLiteral("Bea disconnected."));
         QCOMPARE(host.rows(), rosterOf({"Ann", kOpen}));
         QTRY_COMPARE_WITH_TIMEOUT(ann.lastStatus(), QStringLiteral("Bea disconnected."), kWait);
@@ -402,7 +403,8 @@ void RoomWindowsTest::leaveRejoinAndHostDisconnect()
         QCOMPARE(ann.lastStatus(), QStringLiteral("Bea joined."));
     }
 
-    // The host stops hosting: every member is disconnected and idle again.
+    // The host stops hosting: every member is disconnected and idle again,
+    // the room's talk still on screen.
     host.clickDisconnect();
     QCOMPARE(host.lastStatus(), QStringLiteral("Disconnected."));
     QVERIFY(host.rows().isEmpty());
@@ -412,7 +414,7 @@ void RoomWindowsTest::leaveRejoinAndHostDisconnect()
     for (RoomWindow* m : {&ann, &bea}) {
         QTRY_COMPARE_WITH_TIMEOUT(m->lastStatus(), QStringLiteral("Disconnected."), kWait);
         QVERIFY(m->rows().isEmpty());
-        QCOMPARE(m->hostLabel(), QString());
+        QCOMPARE(m->hostLabel(), QStringLiteral("The room has ended."));
         QVERIFY(m->w().isVisible());
         QVERIFY(!m->room().room().busy());
     }
@@ -510,7 +512,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 1, kWait);
     QCOMPARE(ok.seen[0].className, QStringLiteral("QMessageBox"));
     QCOMPARE(ok.seen[0].title, QStringLiteral("Tolvane"));
-    QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::busyNotice());
+    QCOMPARE(ok.seen[0].text, tolvane::WindowRoom::busyNotice(tolvane::WindowRoom::Pressed::Host));
     QCOMPARE(ok.seen[0].text.split(u'\n'),
              QStringList({"NOTIFICATION ", "", "Close your Connection before hosting a chatroom.",
                           "Reason: One or more connections in used!"}));
@@ -526,7 +528,7 @@ void RoomWindowsTest::busyNoticeChangesNothing()
     QTest::mouseClick(ann.w().cmdPorts, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(ok.seen.size(), 2, kWait);
     QCOMPARE(ok.seen[1].className, QStringLiteral("QMessageBox"));
-    QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::busyNotice());
+    QCOMPARE(ok.seen[1].text, tolvane::WindowRoom::busyNotice(tolvane::WindowRoom::Pressed::PortSettings));
     QCOMPARE(ann.status(), annStatus);
     QCOMPARE(ann.rows(), hostRows);
     QCOMPARE(ann.hostLabel(), QStringLiteral("Hal"));

@@ -14,12 +14,18 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using roomtest::ModalResponder;
@@ -80,6 +86,7 @@ private slots:
     void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
     void savingNeedsNoWindow();
+    void fileTypesReadRightUnderRtl();
 };
 
 void SaveFilesTest::initTestCase()
@@ -349,6 +356,78 @@ void SaveFilesTest::savingNeedsNoWindow()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("whole\n"));
+}
+
+// Whether the patterns that end a file type, "(*.png)", read left to right
+// as Qt lays the text out in a right-to-left control: each of their
+// characters stands right of the one before.
+bool patternsReadLeftToRight(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    qreal last = -1e9;
+    for (int i = int(text.lastIndexOf(u'(')); i < text.size(); ++i) {
+        const QList<QGlyphRun> runs = line.glyphRuns(i, 1);
+        if (runs.isEmpty() || runs.first().positions().isEmpty())
+            return false;
+        const qreal x = runs.first().positions().first().x();
+        if (x <= last)
+            return false;
+        last = x;
+    }
+    return true;
+}
+
+// Arabic and Hebrew file types in the save dialog of a right-to-left window
+// show their patterns as "(*.png)", not "(png.*)"; the dialog still filters
+// by them, and the type picked comes back as the feature offered it.
+void SaveFilesTest::fileTypesReadRightUnderRtl()
+{
+    // As the Arabic and Hebrew catalogues have them.
+    const QStringList filters = {
+        QStringLiteral("\u0645\u0644\u0641 \u0646\u0635\u064a (*.txt)"),
+        QStringLiteral("\u05ea\u05de\u05d5\u05e0\u05ea PNG, \u200f640 \u00d7 480 (*.png)"),
+    };
+    for (const QString& filter : filters)
+        QVERIFY2(!patternsReadLeftToRight(filter, QApplication::font()), "the fault this mends is gone");
+
+    QTemporaryDir dir;
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    QWidget parent;
+    QStringList shownTypes;
+    QStringList modelFilters;
+    ModalResponder pick([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < types->count(); ++i) {
+                shownTypes << types->itemText(i);
+                if (!patternsReadLeftToRight(types->itemText(i), types->font()))
+                    qWarning("reads wrong: %s", qPrintable(types->itemText(i)));
+            }
+            dialog->selectNameFilter(types->itemText(1));
+        }
+        if (auto* model = dialog->findChild<QFileSystemModel*>())
+            modelFilters = model->nameFilters();
+        dialog->selectFile(dir.filePath(QStringLiteral("drawing.png")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const SaveChoice choice = askWithFileDialog(&parent, QStringLiteral("Save"),
+                                                dir.filePath(QStringLiteral("x.png")), filters);
+    QCOMPARE(shownTypes.size(), 2);
+    for (const QString& shown : std::as_const(shownTypes))
+        QVERIFY2(patternsReadLeftToRight(shown, QApplication::font()), qPrintable(shown));
+    QCOMPARE(modelFilters, QStringList{QStringLiteral("*.png")});
+    QCOMPARE(choice.filter, filters[1]);
+    QCOMPARE(choice.path, dir.filePath(QStringLiteral("drawing.png")));
 }
 
 QTEST_MAIN(SaveFilesTest)

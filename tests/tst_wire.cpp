@@ -199,14 +199,24 @@ void TestWire::hostSpeaksExactBytes()
     QTRY_COMPARE_WITH_TIMEOUT(bea.received, beaExpected, kWait);
     QCOMPARE(host.view.transcript, QStringList{"Ann: hi"});
 
-    // An orderly leave: the host closes that slot and tells the rest.
+    // An orderly leave: the host lets it go with its own goodbye, closes
+    // that slot and tells the rest.
     bea.send("[Disconnect]\r\n");
+    beaExpected += "[Disconnect]\r\n";
     annExpected += "[Disconnected] 0000000001\r\n";
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, annExpected, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(bea.socket.state(), QAbstractSocket::UnconnectedState, kWait);
     QCOMPARE(host.view.lastStatus(), bjork + " disconnected.");
     QCOMPARE(host.room->roster().row(1), QStringLiteral("[Open]"));
     QCOMPARE(bea.received, beaExpected);
+
+    // A kick: the member hears who removed it and the host's goodbye, and
+    // only then does its connection end, a line of its own on the way.
+    host.room->kicking().cmdKick_Click({true});
+    ann.send("[Message] Ann: one more\r\n");
+    annExpected += "[Kicked By] Zed\r\n[Disconnect]\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(ann.socket.state(), QAbstractSocket::UnconnectedState, kWait);
+    QCOMPARE(ann.received, annExpected);
 }
 
 void TestWire::peerSpeaksBeforeItIsAccepted()
@@ -370,20 +380,20 @@ void TestWire::twoMembersOnOneMachine()
     QCOMPARE(host.view.transcript, (QStringList{"Al: one", "Al: two"}));
     QCOMPARE(al.view.transcript, (QStringList{"Al: one", "Al: two"}));
 
-    // The host kicks Bea: she returns to idle, Al is told.
+    // The host kicks Bea: she returns to idle, knowing who removed her, Al is told.
     host.room->kicking().cmdKick_Click({false, true});
-    QTRY_COMPARE_WITH_TIMEOUT(bea.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bea.view.lastStatus(), QStringLiteral("Zed removed you from the room."), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Kicked Bea."), kWait);
     QCOMPARE(al.room->roster().row(1), QStringLiteral("[Open]"));
     QVERIFY(bea.room->roster().rows().isEmpty());
-    QVERIFY(bea.view.hostLabel.isEmpty());
+    QCOMPARE(bea.view.hostLabel, QStringLiteral("The room has ended."));
     QVERIFY(!bea.room->busy());
 
     // The host stops: Al returns to idle.
     host.disconnect();
     QTRY_COMPARE_WITH_TIMEOUT(al.view.lastStatus(), QStringLiteral("Disconnected."), kWait);
     QVERIFY(al.room->roster().rows().isEmpty());
-    QVERIFY(al.view.hostLabel.isEmpty());
+    QCOMPARE(al.view.hostLabel, QStringLiteral("The room has ended."));
     QVERIFY(!al.room->busy());
 }
 

@@ -523,6 +523,16 @@
         <source>Back in the room.</source>
         <translation>عدت إلى الغرفة.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>انتهت الغرفة.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>قام المضيف %1 بطردك من الغرفة.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -589,6 +599,16 @@
         <source>— End of the earlier talk —</source>
         <translation>— نهاية الحديث السابق —</translation>
     </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— أثناء غيابك —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— نهاية ما فاتك —</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
@@ -643,17 +663,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>تنبيه
-
-أغلق اتصالك قبل استضافة غرفة دردشة.
-السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>هل تريد الخروج حقًا؟</translation>
     </message>
@@ -697,6 +706,42 @@ Reason: One or more connections in used!</source>
         <source>Comment, to %1 only</source>
         <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
         <translation>الرسالة، إلى %1 فقط</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>تنبيه
+
+أغلق اتصالك قبل الاتصال بغرفة دردشة.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>تنبيه
+
+أغلق اتصالك قبل تغيير ضبط المنافذ.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>تنبيه
+
+أغلق اتصالك قبل استضافة غرفة دردشة.
+السبب: اتصال واحد أو أكثر قيد الاستخدام!</translation>
     </message>
 </context>
 </TS>

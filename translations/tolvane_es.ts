@@ -515,6 +515,16 @@
         <source>Back in the room.</source>
         <translation>De vuelta en la sala.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>La sala ha terminado.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>%1 te ha expulsado de la sala.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -577,6 +587,16 @@
         <source>— End of the earlier talk —</source>
         <translation>— Fin de la conversación anterior —</translation>
     </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Mientras estabas fuera —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Fin de lo que te perdiste —</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
@@ -631,17 +651,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>AVISO 
-
-Cierra tu conexión antes de hospedar una sala.
-Motivo: ¡Una o más conexiones están en uso!</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>¿Seguro que quieres salir de Tolvane?</translation>
     </message>
@@ -685,6 +694,42 @@ Motivo: ¡Una o más conexiones están en uso!</translation>
         <source>Comment, to %1 only</source>
         <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
         <translation>Mensaje, solo para %1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>AVISO 
+
+Cierra tu conexión antes de conectarte a una sala.
+Motivo: ¡Una o más conexiones están en uso!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>AVISO 
+
+Cierra tu conexión antes de cambiar la configuración de puertos.
+Motivo: ¡Una o más conexiones están en uso!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>AVISO 
+
+Cierra tu conexión antes de hospedar una sala.
+Motivo: ¡Una o más conexiones están en uso!</translation>
     </message>
 </context>
 </TS>

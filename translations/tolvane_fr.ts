@@ -515,6 +515,16 @@
         <source>Back in the room.</source>
         <translation>De retour dans le salon.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>Le salon a pris fin.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>Expulsion du salon par %1.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -577,6 +587,16 @@
         <source>— End of the earlier talk —</source>
         <translation>— Fin de la conversation précédente —</translation>
     </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Pendant votre absence —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Fin de ce que vous avez manqué —</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
@@ -631,17 +651,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>AVERTISSEMENT 
-
-Fermez votre connexion avant d&apos;héberger un salon.
-Raison&#xa0;: une ou plusieurs connexions sont en cours d&apos;utilisation&#xa0;!</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>Voulez-vous vraiment quitter Tolvane&#xa0;?</translation>
     </message>
@@ -685,6 +694,42 @@ Raison&#xa0;: une ou plusieurs connexions sont en cours d&apos;utilisation&#xa0;
         <source>Comment, to %1 only</source>
         <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
         <translation>Message, à %1 seulement</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>AVERTISSEMENT 
+
+Fermez votre connexion avant de vous connecter à un salon.
+Raison&#xa0;: une ou plusieurs connexions sont en cours d&apos;utilisation&#xa0;!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>AVERTISSEMENT 
+
+Fermez votre connexion avant de modifier les paramètres des ports.
+Raison&#xa0;: une ou plusieurs connexions sont en cours d&apos;utilisation&#xa0;!</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>AVERTISSEMENT 
+
+Fermez votre connexion avant d&apos;héberger un salon.
+Raison&#xa0;: une ou plusieurs connexions sont en cours d&apos;utilisation&#xa0;!</translation>
     </message>
 </context>
 </TS>

@@ -517,6 +517,16 @@
         <source>Back in the room.</source>
         <translation>Z powrotem w pokoju.</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>Pokój został zamknięty.</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>Host %1 wyrzucił cię z pokoju.</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -580,6 +590,16 @@
         <source>— End of the earlier talk —</source>
         <translation>— Koniec wcześniejszej rozmowy —</translation>
     </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— Podczas twojej nieobecności —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— Koniec tego, co cię ominęło —</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
@@ -634,17 +654,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>POWIADOMIENIE
-
-Zamknij połączenie, zanim założysz pokój czatu.
-Powód: co najmniej jedno połączenie jest w użyciu.</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>Czy na pewno chcesz zamknąć program?</translation>
     </message>
@@ -688,6 +697,42 @@ Powód: co najmniej jedno połączenie jest w użyciu.</translation>
         <source>Comment, to %1 only</source>
         <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
         <translation>Wiadomość, tylko do: %1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>POWIADOMIENIE
+
+Zamknij połączenie, zanim połączysz się z pokojem czatu.
+Powód: co najmniej jedno połączenie jest w użyciu.</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>POWIADOMIENIE
+
+Zamknij połączenie, zanim zmienisz ustawienia portów.
+Powód: co najmniej jedno połączenie jest w użyciu.</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>POWIADOMIENIE
+
+Zamknij połączenie, zanim założysz pokój czatu.
+Powód: co najmniej jedno połączenie jest w użyciu.</translation>
     </message>
 </context>
 </TS>

@@ -513,6 +513,16 @@
         <source>Back in the room.</source>
         <translation>已回到房间。</translation>
     </message>
+    <message>
+        <source>The room has ended.</source>
+        <extracomment>The host label once a member&apos;s room is over; its talk stays on screen.</extracomment>
+        <translation>房间已结束。</translation>
+    </message>
+    <message>
+        <source>%1 removed you from the room.</source>
+        <extracomment>Status line of a member the host removed; %1 is the host&apos;s name.</extracomment>
+        <translation>%1已将您踢出房间。</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::Kicking</name>
@@ -574,6 +584,16 @@
         <source>— End of the earlier talk —</source>
         <translation>— 以上为之前的对话 —</translation>
     </message>
+    <message>
+        <source>— While you were away —</source>
+        <extracomment>Shown before the lines said in the room while a member was away (its link was lost).</extracomment>
+        <translation>— 您离开期间的内容 —</translation>
+    </message>
+    <message>
+        <source>— End of what you missed —</source>
+        <extracomment>Shown after the lines said in the room while a member was away.</extracomment>
+        <translation>— 以上为您错过的内容 —</translation>
+    </message>
 </context>
 <context>
     <name>tolvane::RoomAnswerer</name>
@@ -628,17 +648,6 @@
 <context>
     <name>tolvane::WindowRoom</name>
     <message>
-        <source>NOTIFICATION 
-
-Close your Connection before hosting a chatroom.
-Reason: One or more connections in used!</source>
-        <extracomment>Message box shown when Host, Connect or Port Settings is pressed while a connection is open.</extracomment>
-        <translation>通知
-
-请先断开连接，再主持聊天室。
-原因：有一个或多个连接正在使用中！</translation>
-    </message>
-    <message>
         <source>Are you sure you want to exit?</source>
         <translation>确定要退出吗？</translation>
     </message>
@@ -682,6 +691,42 @@ Reason: One or more connections in used!</source>
         <source>Comment, to %1 only</source>
         <extracomment>Screen reader name of the Comment box while what is typed goes to one person only; %1 is the name.</extracomment>
         <translation>消息，仅发给%1</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Connect</comment>
+        <extracomment>Message box shown when Connect is pressed while a connection is open. Word the second line as &quot;Close your connection before connecting to a room.&quot;</extracomment>
+        <translation>通知
+
+请先断开现有连接，再连接到聊天室。
+原因：有一个或多个连接正在使用中！</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Port Settings</comment>
+        <extracomment>Message box shown when Port Settings is pressed while a connection is open. Word the second line as &quot;Close your connection before changing the port settings.&quot;</extracomment>
+        <translation>通知
+
+请先断开现有连接，再更改端口设置。
+原因：有一个或多个连接正在使用中！</translation>
+    </message>
+    <message>
+        <source>NOTIFICATION 
+
+Close your Connection before hosting a chatroom.
+Reason: One or more connections in used!</source>
+        <comment>Host</comment>
+        <extracomment>Message box shown when Host is pressed while a connection is open.</extracomment>
+        <translation>通知
+
+请先断开连接，再主持聊天室。
+原因：有一个或多个连接正在使用中！</translation>
     </message>
 </context>
 </TS>
