@@ -263,17 +263,17 @@ void benchHalfOpenMemory(const QString& dir)
 // reopen it as soon as the host closes it, as fast as the host takes them. A
 // newcomer from 127.0.0.1 says "[Joined]" 20 to 50 ms after its connection is
 // up: is it let in, and when does the host's greeting come?
-void benchChurn(const QString& dir)
+void benchChurn(const QString& dir, int each)
 {
     constexpr int kAddresses = 600;
     constexpr int kNewcomers = 31;
-    const qint32 ports = kPenPorts + 400;
+    const qint32 ports = kPenPorts + 400 + (each - 1) * 10;
     BenchRoom host(QStringLiteral("Hal"), ports, ports + 100, 8, dir + QStringLiteral("/churn.ini"));
     host.hostAndWait();
     const tolvane::Lobby& lobby = host.room->net().lobby;
 
-    progress(QStringLiteral("pen: 600 addresses churning on an open room"));
-    Squatters squat(ports, kAddresses, 1, "silent");
+    progress(QStringLiteral("pen: 600 addresses churning on an open room, %1 each").arg(each));
+    Squatters squat(ports, kAddresses, each, "silent");
     waitUntil([&] { return lobby.waiting() >= Pen::kTotal - 50; }, 20000);
     runFor(2000); // past the first wave: every squatter has been closed at least once
     const quint64 takenBefore = lobby.taken();
@@ -318,10 +318,12 @@ void benchChurn(const QString& dir)
     if (!closedAt.isEmpty())
         measured += QStringLiteral("; the others closed at %1 ms").arg(closedAt.join(QStringLiteral(", ")));
     g_rows.push_back({QStringLiteral("a newcomer saying \"[Joined]\" 20 to 50 ms after its connection, %1 times, "
-                                     "while %2 addresses (from 127.0.0.2) each reopen one silent connection as soon "
-                                     "as the host closes it")
+                                     "while %2 addresses (from 127.0.0.2) each keep %3 silent connection%4, reopening "
+                                     "each as soon as the host closes it")
                           .arg(kNewcomers)
-                          .arg(kAddresses),
+                          .arg(kAddresses)
+                          .arg(each)
+                          .arg(each == 1 ? "" : "s"),
                       QStringLiteral("every one let in"), measured,
                       in == kNewcomers ? QStringLiteral("yes") : QStringLiteral("**no**")});
 }
@@ -339,13 +341,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTemporaryDir dir;
-    if (argc == 2 && QByteArray(argv[1]) == "churn") {
-        benchChurn(dir.path());
-    } else {
+    const bool churnOnly = argc == 2 && QByteArray(argv[1]) == "churn";
+    if (!churnOnly) {
         benchSquattedJoin(dir.path());
         benchHalfOpenMemory(dir.path());
-        benchChurn(dir.path());
     }
+    for (int each : {1, 4})
+        benchChurn(dir.path(), each);
     std::printf("| figure | goal | measured | met |\n| --- | --- | --- | --- |\n");
     for (const Row& r : g_rows)
         std::printf("| %s | %s | %s | %s |\n", qPrintable(r.figure), qPrintable(r.goal), qPrintable(r.measured),
