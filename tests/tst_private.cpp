@@ -16,6 +16,7 @@
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QtTest>
@@ -240,7 +241,9 @@ private slots:
 void tst_Private::initTestCase()
 {
     // The status lines that count read as the program shows them in English.
-    languages::install(QLocale(QLocale::English));
+    auto* english = new QTranslator(this);
+    QVERIFY(english->load(QStringLiteral("tolvane_en"), languages::kCatalogueFolder));
+    QCoreApplication::installTranslator(english);
     if (!RoomKey::tlsAvailable())
         QSKIP("Qt has no TLS backend with ECDHE-PSK-CHACHA20-POLY1305 here");
 }

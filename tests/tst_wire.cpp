@@ -15,6 +15,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,7 +165,9 @@ private slots:
 void TestWire::initTestCase()
 {
     // The status lines that count read as the program shows them in English.
-    tolvane::languages::install(QLocale(QLocale::English));
+    auto* english = new QTranslator(this);
+    QVERIFY(english->load(QStringLiteral("tolvane_en"), tolvane::languages::kCatalogueFolder));
+    QCoreApplication::installTranslator(english);
 }
 
 void TestWire::hostSpeaksExactBytes()
