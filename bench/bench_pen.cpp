@@ -3,7 +3,8 @@
 // this process; the squatters in a child process (this program again), so the
 // host's memory and its thread's time are its own.
 //
-//   tolvane_bench_pen                                   both, one table
+//   tolvane_bench_pen                                   all rows, one table
+//   tolvane_bench_pen churn                             the churn row alone
 //   tolvane_bench_pen squat <port> <addresses> <each> silent|hello
 //       the squatters: from 127.0.0.2 on, each address keeps <each> connections
 //       open, reopening each one the host closes (run by the benchmarks)
@@ -23,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -70,6 +72,19 @@ QByteArray captureClientHello()
     return hello;
 }
 
+// The a-th squatter's address, from 127.0.0.2 on, past 127.0.0.255 into
+// 127.0.1.x and on (all of 127/8 is this machine); none ends in .0 or .255.
+QHostAddress squatterAddress(int a)
+{
+    quint32 n = 2;
+    for (int i = 0; i < a; ++i) {
+        ++n;
+        if ((n & 0xFF) == 0xFF)
+            n += 2;
+    }
+    return QHostAddress(0x7F000000u + n);
+}
+
 int runSquatters(quint16 port, int addresses, int each, const QByteArray& mode)
 {
     const QByteArray says = mode == "hello" ? captureClientHello() : QByteArray();
@@ -81,14 +96,24 @@ int runSquatters(quint16 port, int addresses, int each, const QByteArray& mode)
             if (!says.isEmpty())
                 s->write(says);
         });
-        QObject::connect(s, &QTcpSocket::disconnected, &owner, [s, from, &open] {
+        // Once, whichever of the two comes: closed by the host, or refused
+        // while no slot listened on the port (a member held it).
+        auto again = [s, from, &open](int delayMs) {
+            if (s->property("reopened").toBool())
+                return;
+            s->setProperty("reopened", true);
             s->deleteLater();
-            open(from);
+            QTimer::singleShot(delayMs, s->parent(), [from, &open] { open(from); });
+        };
+        QObject::connect(s, &QTcpSocket::disconnected, &owner, [again] { again(0); });
+        QObject::connect(s, &QTcpSocket::errorOccurred, &owner, [s, again] {
+            if (s->state() != QAbstractSocket::ConnectedState)
+                again(s->error() == QAbstractSocket::ConnectionRefusedError ? 10 : 0);
         });
         s->connectToHost(QHostAddress::LocalHost, port);
     };
     for (int a = 0; a < addresses; ++a) {
-        const QHostAddress from(QStringLiteral("127.0.0.%1").arg(2 + a));
+        const QHostAddress from = squatterAddress(a);
         for (int i = 0; i < each; ++i)
             open(from);
     }
@@ -234,6 +259,75 @@ void benchHalfOpenMemory(const QString& dir)
                       met ? QStringLiteral("yes") : QStringLiteral("**no**")});
 }
 
+// An open room while 600 addresses each keep one silent connection open and
+// reopen it as soon as the host closes it, as fast as the host takes them. A
+// newcomer from 127.0.0.1 says "[Joined]" 20 to 50 ms after its connection is
+// up: is it let in, and when does the host's greeting come?
+void benchChurn(const QString& dir, int each)
+{
+    constexpr int kAddresses = 600;
+    constexpr int kNewcomers = 31;
+    const qint32 ports = kPenPorts + 400 + (each - 1) * 10;
+    BenchRoom host(QStringLiteral("Hal"), ports, ports + 100, 8, dir + QStringLiteral("/churn.ini"));
+    host.hostAndWait();
+    const tolvane::Lobby& lobby = host.room->net().lobby;
+
+    progress(QStringLiteral("pen: 600 addresses churning on an open room, %1 each").arg(each));
+    Squatters squat(ports, kAddresses, each, "silent");
+    waitUntil([&] { return lobby.waiting() >= Pen::kTotal - 50; }, 20000);
+    runFor(2000); // past the first wave: every squatter has been closed at least once
+    const quint64 takenBefore = lobby.taken();
+    QElapsedTimer span;
+    span.start();
+
+    int in = 0;
+    std::vector<qint64> greeted;
+    QStringList closedAt;
+    for (int i = 0; i < kNewcomers; ++i) {
+        const int after = 20 + i; // 20 to 50 ms
+        QTcpSocket newcomer;
+        QElapsedTimer clock;
+        QByteArray heard;
+        qint64 closed = -1;
+        QObject::connect(&newcomer, &QTcpSocket::connected, &newcomer, [&] {
+            clock.start();
+            QTimer::singleShot(after, &newcomer, [&] { newcomer.write("[Joined] Newt\r\n"); });
+        });
+        QObject::connect(&newcomer, &QTcpSocket::readyRead, &newcomer, [&] { heard += newcomer.readAll(); });
+        QObject::connect(&newcomer, &QTcpSocket::disconnected, &newcomer, [&] { closed = clock.elapsed(); });
+        newcomer.connectToHost(QHostAddress::LocalHost, quint16(ports));
+        waitUntil([&] { return heard.startsWith("[Host] Hal\r\n") || closed >= 0; }, 5000);
+        if (heard.startsWith("[Host] Hal\r\n") && closed < 0) {
+            ++in;
+            greeted.push_back(clock.elapsed());
+        } else {
+            closedAt.append(QString::number(closed));
+        }
+        newcomer.abort();
+        waitUntil([&] { return host.room->slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
+    }
+    const double rate = double(lobby.taken() - takenBefore) * 1000.0 / double(std::max<qint64>(1, span.elapsed()));
+    QString measured = QStringLiteral("%1 of %2 let in; the host took %3 connections a second")
+                           .arg(in)
+                           .arg(kNewcomers)
+                           .arg(qRound(rate));
+    if (!greeted.empty())
+        measured += QStringLiteral("; greeted %1 ms (median) to %2 ms (worst) after its connection")
+                        .arg(median(greeted))
+                        .arg(*std::max_element(greeted.begin(), greeted.end()));
+    if (!closedAt.isEmpty())
+        measured += QStringLiteral("; the others closed at %1 ms").arg(closedAt.join(QStringLiteral(", ")));
+    g_rows.push_back({QStringLiteral("a newcomer saying \"[Joined]\" 20 to 50 ms after its connection, %1 times, "
+                                     "while %2 addresses (from 127.0.0.2) each keep %3 silent connection%4, reopening "
+                                     "each as soon as the host closes it")
+                          .arg(kNewcomers)
+                          .arg(kAddresses)
+                          .arg(each)
+                          .arg(each == 1 ? "" : "s"),
+                      QStringLiteral("every one let in"), measured,
+                      in == kNewcomers ? QStringLiteral("yes") : QStringLiteral("**no**")});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -247,8 +341,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTemporaryDir dir;
-    benchSquattedJoin(dir.path());
-    benchHalfOpenMemory(dir.path());
+    const bool churnOnly = argc == 2 && QByteArray(argv[1]) == "churn";
+    if (!churnOnly) {
+        benchSquattedJoin(dir.path());
+        benchHalfOpenMemory(dir.path());
+    }
+    for (int each : {1, 4})
+        benchChurn(dir.path(), each);
     std::printf("| figure | goal | measured | met |\n| --- | --- | --- | --- |\n");
     for (const Row& r : g_rows)
         std::printf("| %s | %s | %s | %s |\n", qPrintable(r.figure), qPrintable(r.goal), qPrintable(r.measured),

@@ -3,6 +3,8 @@
 #include "net/RoomKey.h"
 #include "net/Sockets.h"
 #include "net/TcpSocketControl.h"
+#include "protocol/LineBuffer.h"
+#include "protocol/LineFormat.h"
 #include "protocol/Tags.h"
 
 #include <QHostAddress>
@@ -12,6 +14,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <optional>
 
 namespace tolvane {
 
@@ -48,6 +51,13 @@ void Lobby::take(QTcpSocket* socket, TcpSocketControl* listener)
     const Pen::Id id = pen.enter(address, &displaced);
     for (Pen::Id old : displaced)
         closeNow(old);
+    if (!pen.contains(id)) {
+        // Turned away to keep the pen's bounds.
+        socket->abort();
+        socket->deleteLater();
+        schedule();
+        return;
+    }
     socket->setParent(this);
     socket->setReadBufferSize(kReadBufferBytes);
     m_sockets.insert(id, {socket, listener, false});
@@ -104,14 +114,28 @@ void Lobby::step(Pen::Id id)
         answerAndClose(id, openGreeting ? openGreeting() : QByteArray());
         return;
     }
-    static const QByteArray joined = tagSpec(TagId::Joined).tag.toString().toLatin1();
-    const QByteArray start = socket->peek(joined.size());
-    if (!joined.startsWith(start)) {
+    static const QLatin1StringView tag = tagSpec(TagId::Joined).tag;
+    static const QByteArray joined = tag.toString().toLatin1();
+    const QByteArray seen = socket->peek(kReadBufferBytes);
+    if (!seen.startsWith(joined) && !joined.startsWith(seen)) {
         closeNow(id); // not a member's first line
         return;
     }
-    if (start.size() == joined.size())
+    // Where the first line ends is what the room's own buffer will say, from
+    // the same bytes: a line end is CR LF and nothing else, so a "[Joined]"
+    // that ends otherwise waits as any unfinished line does.
+    LineBuffer framing;
+    const QStringList lines = framing.feed(seen);
+    if (!lines.isEmpty()) {
+        if (cutLine(lines.first()).tag == tag)
+            admit(id);
+        else
+            closeNow(id);
+    } else if (seen.size() >= kReadBufferBytes) {
+        // Longer than the pen holds: the room reads on from the same bytes,
+        // and the name it keeps is cut far shorter anyway.
         admit(id);
+    }
 }
 
 void Lobby::onKeyWanted(Pen::Id id, QSslPreSharedKeyAuthenticator* authenticator)
@@ -208,10 +232,14 @@ void Lobby::onTimer()
             socket->deleteLater();
         }
     }
-    for (const Pen::Notice& n : pen.takeNotices()) {
-        //: %n connections from the address %1 were closed unfinished.
-        emit notice(tr("%n connections from %1 were closed before they joined the room.", "", int(n.closed))
-                        .arg(n.address));
+    if (const std::optional<Pen::Notice> n = pen.takeNotice()) {
+        //: Status line, at most once a minute: %n connections closed before they said they were members
+        //: (or before their handshake was done). %1 is the number of addresses they came from, "%n addresses"
+        //: translated on its own.
+        const QString line = tr("%n unfinished connections from %1 were closed in the last minute", "", n->closed);
+        //: The number of addresses, put for %1 in "%n unfinished connections from %1 were closed in the last
+        //: minute": in the form the words around it there need (after "from").
+        emit notice(line.arg(tr("%n addresses", "", n->addresses)));
     }
     schedule();
 }

@@ -21,9 +21,10 @@ class TcpSocketControl;
 // slot takes waits here until it is a member, then goes to a listening slot
 // as its connection request. In a private room that is once its handshake is
 // done; a first byte that opens no TLS record is told "[Private Room]" and
-// closed. In an open room it is once its first line starts "[Joined]" (every
-// copy says it at once); a copy that opens with TLS is told the room's first
-// line, which its handshake fails on, and anything else is closed.
+// closed. In an open room it is once its first line, cut where the room's own
+// LineBuffer cuts it, is a "[Joined]" line (every copy says it at once); a copy
+// that opens with TLS is told the room's first line, which its handshake fails
+// on, and anything else is closed.
 // One per window, shared by its slots.
 class Lobby : public QObject {
     Q_OBJECT

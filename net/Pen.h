@@ -1,8 +1,8 @@
 #pragma once
 
 #include "protocol/Clock.h"
+#include "protocol/FlowModel.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -10,6 +10,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tolvane {
 
@@ -21,9 +24,17 @@ namespace tolvane {
 // The bounds follow from what a waiting connection may cost: about 82 KiB of
 // TLS state once it has sent a ClientHello, plus up to Lobby::kReadBufferBytes
 // received, so the 512 of kTotal stay under 64 MB together. One address holds
-// at most kPerAddress of them, and a room that is full makes room by closing
-// the oldest waiting connection of the address that holds the most: a flood
-// from any number of addresses displaces itself, never a lone newcomer for long.
+// at most kPerAddress of them.
+//
+// A connection in its first kPrompt is never displaced for what its own address
+// holds: an address at its bound makes room with its oldest only once that one
+// has waited past its first kPrompt, and otherwise its newest arrival is
+// turned away. A full pen makes room with a connection past its first kPrompt
+// (of the address holding the most, its oldest) while there is one; when all
+// are in their first kPrompt, the address that had the most closed unfinished
+// lately gives way with its newest (the arrival itself on a tie). So a flood
+// from any number of addresses, reopening what the pen closes, displaces
+// itself, and a newcomer that speaks within kPrompt is never its victim.
 class Pen {
 public:
     using Id = quint64;
@@ -31,15 +42,18 @@ public:
     static constexpr int kPerAddress = 16;
     static constexpr int kTotal = 512;
     // A connection that is not a member by then is closed unfinished.
-    static constexpr std::chrono::milliseconds kLimit{5000};
-    // Each address is named in the status pane at most this often.
-    static constexpr qint64 kNoticeEveryMs = 60000;
+    static constexpr std::chrono::milliseconds kLimit{flow::kPenLimitMs};
+    // What a newcomer that says it is a member in time is promised.
+    static constexpr qint64 kPromptMs = flow::kPromptJoinMs;
+    // Connections closed unfinished are told in one line at most this often.
+    static constexpr qint64 kNoticeEveryMs = flow::kPenNoticeMs;
 
     explicit Pen(int perAddress = kPerAddress, int total = kTotal,
                  std::chrono::milliseconds limit = kLimit);
 
-    // A new connection from address starts waiting. Those that had to make
-    // room for it are put in displaced (they count as closed unfinished).
+    // A new connection from address arrives. Those that had to make room for
+    // it are put in displaced (they count as closed unfinished); that may be
+    // the new one itself, which then does not wait (contains() is false).
     Id enter(const QString& address, QList<Id>* displaced);
     // It stopped waiting for any other reason: it became a member, it was
     // answered, or it failed or left. Not counted as closed unfinished.
@@ -49,13 +63,13 @@ public:
     QList<Id> takeOverdue();
 
     struct Notice {
-        QString address;
-        int closed = 0;
+        int closed = 0;    // connections closed unfinished since the last notice
+        int addresses = 0; // the addresses they came from
     };
-    // The addresses whose closed unfinished connections are due to be told:
-    // those not told within the last minute.
-    QList<Notice> takeNotices();
-    // When takeOverdue or takeNotices next has something, in the clock's
+    // What is due to be told of the connections closed unfinished: nothing
+    // while none was closed, or while the last notice is less than a minute old.
+    std::optional<Notice> takeNotice();
+    // When takeOverdue or takeNotice next has something, in the clock's
     // milliseconds; -1 when nothing waits.
     qint64 nextEventAt() const;
 
@@ -71,24 +85,40 @@ public:
     qint64 now() const { return m_clock.now(); }
 
 private:
+    // What is known of one address: while it has connections waiting, while
+    // it churns, and while a notice is to count it.
+    struct Address {
+        std::deque<Id> waiting; // oldest first
+        int closed = 0;         // closed unfinished with no kChurnMs between two
+        qint64 lastClosed = 0;
+        quint64 closedIn = 0;   // the last notice period in which one was closed
+    };
     struct Entry {
         QString address;
+        Address* from = nullptr;
         qint64 since = 0;
     };
-    struct Told {
-        int untold = 0;
-        qint64 toldAt = -1;
-    };
     void remove(Id id);
-    void countClosed(const QString& address);
+    void countClosed(Address& from, qint64 at);
+    int churn(const Address& a, qint64 at) const;
+    bool pastPrompt(Id id, qint64 at) const;
+    // Forgets addresses with nothing waiting, no churn and nothing to tell.
+    void sweep(qint64 at);
 
     int m_perAddress;
     int m_total;
     std::chrono::milliseconds m_limit;
     Id m_next = 0;
-    std::map<Id, Entry> m_entries;                // in order of arrival
-    QHash<QString, std::deque<Id>> m_byAddress;   // each oldest first
-    QHash<QString, Told> m_told;
+    std::map<Id, Entry> m_entries; // in order of arrival
+    std::unordered_map<QString, Address> m_addresses;
+    std::unordered_set<Address*> m_holding; // those with connections waiting
+    // The connections closed unfinished since the last notice, and from how
+    // many addresses; m_period numbers the notices.
+    int m_untold = 0;
+    int m_untoldAddresses = 0;
+    quint64 m_period = 1;
+    qint64 m_toldAt = -1;
+    qint64 m_sweptAt = 0;
     Clock m_clock;
 };
 

@@ -86,6 +86,20 @@ inline constexpr int kKeepAliveIdleS = int(kUnackedMs / 1000) - kKeepAliveCount 
 inline constexpr qint64 kOpenLookMs = 1'000;
 inline constexpr qint64 kOpenMs = kUnackedMs / 3 - kOpenLookMs;
 
+// ---- The pen: connections that are not members yet ------------------------------
+
+// A newcomer that says "[Joined]" within this of its connection gets in,
+// whatever other addresses do.
+inline constexpr qint64 kPromptJoinMs = 1'000;
+// A connection that is not a member by then is closed unfinished.
+inline constexpr qint64 kPenLimitMs = 5'000;
+// How far back an address's connections closed unfinished count as its churn:
+// longer than the limit, so that one that reopens each connection as the pen
+// closes it keeps its count even when each one waits until the limit.
+inline constexpr qint64 kChurnMs = 2 * kPenLimitMs;
+// Connections closed unfinished are told in one status line at most this often.
+inline constexpr qint64 kPenNoticeMs = 60'000;
+
 // ---- The relations docs/flow.md states -----------------------------------------
 
 static_assert(kTickMs == 1, "one line a tick is 1,000 lines a second");
@@ -118,5 +132,8 @@ static_assert(kUnackedMs <= kNoticeMs);
 static_assert(kKeepAliveIdleS > 0);
 // A held-back sender's link never waits a third of the user timeout.
 static_assert(3 * (kOpenMs + kOpenLookMs) <= kUnackedMs);
+// A prompt newcomer is never closed for waiting too long, and a squatter whose
+// connections live until the limit still churns from one to the next.
+static_assert(kPromptJoinMs < kPenLimitMs && kPenLimitMs < kChurnMs);
 
 } // namespace tolvane::flow

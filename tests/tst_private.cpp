@@ -2,6 +2,7 @@
 // says, what a copy without TLS hears, the bound on guessing, and what the
 // wire shows to anyone who reads it.
 
+#include "app/Languages.h"
 #include "features/Chat.h"
 #include "features/Drawing.h"
 #include "net/Finding.h"
@@ -15,6 +16,7 @@
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QtTest>
@@ -238,6 +240,10 @@ private slots:
 
 void tst_Private::initTestCase()
 {
+    // The status lines that count read as the program shows them in English.
+    auto* english = new QTranslator(this);
+    QVERIFY(english->load(QStringLiteral("tolvane_en"), languages::kCatalogueFolder));
+    QCoreApplication::installTranslator(english);
     if (!RoomKey::tlsAvailable())
         QSKIP("Qt has no TLS backend with ECDHE-PSK-CHACHA20-POLY1305 here");
 }
@@ -518,7 +524,8 @@ void tst_Private::squattersKeepNoMemberOut_data()
 
 // Twelve other addresses hold more connections than the pen takes from each,
 // reopening every one the host closes; a member still joins within 5 s, the
-// squatters take no slot, and the host names each address, once.
+// squatters take no slot, and the host tells what it closed in one line a
+// minute, naming how many addresses.
 void tst_Private::squattersKeepNoMemberOut()
 {
     QFETCH(bool, privateRoom);
@@ -535,7 +542,10 @@ void tst_Private::squattersKeepNoMemberOut()
     QVERIFY2(startsHosting(host), qPrintable(host.view.status.join(u'\n')));
     if (privateRoom)
         QTRY_VERIFY(host.room->net().roomKey.hostKeyReady());
-    const Lobby& lobby = host.room->net().lobby;
+    Lobby& lobby = host.room->net().lobby;
+    // The pen's minute passes when the test says so.
+    qint64 skipped = 0;
+    lobby.pen.setClock([&skipped] { return Clock::steadyMs() + skipped; });
 
     constexpr int kAddresses = 12;
     Squatters squatters(quint16(ports), says, kAddresses, Pen::kPerAddress + 4);
@@ -557,14 +567,21 @@ void tst_Private::squattersKeepNoMemberOut()
     for (int a = 0; a < kAddresses; ++a)
         QVERIFY(lobby.pen.waitingFrom(QStringLiteral("127.0.0.%1").arg(2 + a)) <= Pen::kPerAddress);
 
-    // Each address is named once for what it had closed, whatever followed.
-    const QRegularExpression named(QStringLiteral(
-        "^(1 connection|\\d+ connections) from 127\\.0\\.0\\.(\\d+) (was|were) closed before (it|they) joined the room\\.$"));
-    QTRY_COMPARE_WITH_TIMEOUT(host.view.status.filter(named).size(), kAddresses, 10000);
-    QSet<QString> addresses;
-    for (const QString& line : host.view.status.filter(named))
-        addresses.insert(named.match(line).captured(2));
-    QCOMPARE(addresses.size(), kAddresses);
+    // What was closed first is told at once, in one line however many
+    // addresses; all that follows waits for the pen's minute, and is told in
+    // one line again.
+    const QRegularExpression told(QStringLiteral(
+        "^(\\d+) unfinished connections? from (\\d+) address(es)? (was|were) closed in the last minute$"));
+    QCOMPARE(host.view.status.filter(told).size(), 1);
+    const QRegularExpressionMatch first = told.match(host.view.status.filter(told).at(0));
+    QVERIFY(first.captured(1).toInt() >= first.captured(2).toInt());
+    QVERIFY(first.captured(2).toInt() >= 1 && first.captured(2).toInt() <= kAddresses);
+    skipped = Pen::kNoticeEveryMs;
+    // A minute on, every connection that waited is overdue too.
+    QTRY_COMPARE_WITH_TIMEOUT(host.view.status.filter(told).size(), 2, 10000);
+    const QRegularExpressionMatch minute = told.match(host.view.status.filter(told).at(1));
+    QVERIFY(minute.captured(1).toInt() >= kAddresses * (Pen::kPerAddress - 2));
+    QCOMPARE(minute.captured(2).toInt(), kAddresses);
     // Silence is not a guess: nobody is refused for it.
     QVERIFY(!host.room->net().roomKey.refuses(QHostAddress(QStringLiteral("127.0.0.2"))));
     QVERIFY(host.view.status.filter(QStringLiteral("wrong room password")).isEmpty());

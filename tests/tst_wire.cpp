@@ -1,7 +1,9 @@
+#include "app/Languages.h"
 #include "features/Chat.h"
 #include "net/Hosting.h"
 #include "net/Joining.h"
 #include "net/Kicking.h"
+#include "net/Lobby.h"
 #include "net/Room.h"
 #include "net/TcpSocketControl.h"
 #include "protocol/BoardPicture.h"
@@ -13,6 +15,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,8 +139,10 @@ class TestWire : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void hostSpeaksExactBytes();
     void peerSpeaksBeforeItIsAccepted();
+    void firstLineEndsAtCrLfOnly();
     void peerThatLeavesAtOnce();
     void slotThatCannotListenNamesItsPort();
     void portsOutOfRange();
@@ -156,6 +161,14 @@ private slots:
     void quitHandshake();
     void connectionsWatchTheirLink();
 };
+
+void TestWire::initTestCase()
+{
+    // The status lines that count read as the program shows them in English.
+    auto* english = new QTranslator(this);
+    QVERIFY(english->load(QStringLiteral("tolvane_en"), tolvane::languages::kCatalogueFolder));
+    QCoreApplication::installTranslator(english);
+}
 
 void TestWire::hostSpeaksExactBytes()
 {
@@ -230,6 +243,39 @@ void TestWire::peerSpeaksBeforeItIsAccepted()
     const QByteArray expected = "[Host] Zed\r\n" + rosterForNewcomer(rowsWith(3, {{0, "Ann"}}), "Zed", 0);
     QTRY_COMPARE_WITH_TIMEOUT(ann.received, expected, kWait);
     QCOMPARE(host.view.transcript, QStringList{"Ann: early"});
+}
+
+// The pen cuts the first line where the room's own buffer does: at CR LF and
+// nowhere else. A "[Joined]" ended by LF alone is no line yet: it hears
+// nothing, takes no slot and is closed unfinished, as any unfinished first
+// line is. Once a CR LF ends it, it is a member with a roster row: the
+// greeting never comes without the row.
+void TestWire::firstLineEndsAtCrLfOnly()
+{
+    WireRoom host(QStringLiteral("Zed"), 30870, 30970, 3);
+    host.host();
+    Lobby& lobby = host.room->net().lobby;
+    lobby.pen.setLimit(std::chrono::milliseconds(1500));
+    RawPeer lf;
+    lf.dial(30870);
+    QTRY_COMPARE_WITH_TIMEOUT(lobby.waiting(), 1, kWait);
+    lf.send("[Joined] Ann\n");
+    QTRY_COMPARE_WITH_TIMEOUT(lf.socket.state(), QAbstractSocket::UnconnectedState, kWait);
+    QCOMPARE(lobby.waiting(), 0);
+    QVERIFY(lf.received.isEmpty());
+    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->roster().rows(), rowsWith(3, {}));
+    QCOMPARE(host.view.status, (QStringList{"Hosting.", "1 unfinished connection from 1 address was closed in the last minute"}));
+
+    RawPeer bea;
+    bea.dial(30870);
+    QTRY_COMPARE_WITH_TIMEOUT(lobby.waiting(), 1, kWait);
+    bea.send("[Joined] Bea\n");
+    bea.send("\r\n");
+    const QString name = QStringLiteral("Bea\n");
+    QTRY_COMPARE_WITH_TIMEOUT(bea.received, "[Host] Zed\r\n" + rosterForNewcomer(rowsWith(3, {{0, name}}), "Zed", 0),
+                              kWait);
+    QCOMPARE(host.room->roster().row(0), name);
 }
 
 void TestWire::peerThatLeavesAtOnce()

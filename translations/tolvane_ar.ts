@@ -545,15 +545,27 @@
 <context>
     <name>tolvane::Lobby</name>
     <message numerus="yes">
-        <source>%n connections from %1 were closed before they joined the room.</source>
-        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <source>%n unfinished connections from %1 were closed in the last minute</source>
+        <extracomment>Status line, at most once a minute: %n connections closed before they said they were members (or before their handshake was done). %1 is the number of addresses they came from, &quot;%n addresses&quot; translated on its own.</extracomment>
         <translation>
-            <numerusform>لم تُغلق أي اتصالات من %1.</numerusform>
-            <numerusform>أُغلق اتصال واحد من %1 قبل انضمامه إلى الغرفة.</numerusform>
-            <numerusform>أُغلق اتصالان من %1 قبل انضمامهما إلى الغرفة.</numerusform>
-            <numerusform>أُغلقت %n اتصالات من %1 قبل انضمامها إلى الغرفة.</numerusform>
-            <numerusform>أُغلق %n اتصالًا من %1 قبل انضمامها إلى الغرفة.</numerusform>
-            <numerusform>أُغلق %n اتصال من %1 قبل انضمامها إلى الغرفة.</numerusform>
+            <numerusform>لم يُغلق أي اتصال غير مكتمل من %1 خلال الدقيقة الأخيرة</numerusform>
+            <numerusform>أُغلق اتصال واحد غير مكتمل من %1 خلال الدقيقة الأخيرة</numerusform>
+            <numerusform>أُغلق اتصالان غير مكتملين من %1 خلال الدقيقة الأخيرة</numerusform>
+            <numerusform>أُغلقت %n اتصالات غير مكتملة من %1 خلال الدقيقة الأخيرة</numerusform>
+            <numerusform>أُغلق %n اتصالًا غير مكتمل من %1 خلال الدقيقة الأخيرة</numerusform>
+            <numerusform>أُغلق %n اتصال غير مكتمل من %1 خلال الدقيقة الأخيرة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n addresses</source>
+        <extracomment>The number of addresses, put for %1 in &quot;%n unfinished connections from %1 were closed in the last minute&quot;: in the form the words around it there need (after &quot;from&quot;).</extracomment>
+        <translation>
+            <numerusform>%n عنوان</numerusform>
+            <numerusform>عنوان واحد</numerusform>
+            <numerusform>عنوانين</numerusform>
+            <numerusform>%n عناوين</numerusform>
+            <numerusform>%n عنوانًا</numerusform>
+            <numerusform>%n عنوان</numerusform>
         </translation>
     </message>
 </context>

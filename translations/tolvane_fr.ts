@@ -537,11 +537,19 @@
 <context>
     <name>tolvane::Lobby</name>
     <message numerus="yes">
-        <source>%n connections from %1 were closed before they joined the room.</source>
-        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <source>%n unfinished connections from %1 were closed in the last minute</source>
+        <extracomment>Status line, at most once a minute: %n connections closed before they said they were members (or before their handshake was done). %1 is the number of addresses they came from, &quot;%n addresses&quot; translated on its own.</extracomment>
         <translation>
-            <numerusform>%n connexion depuis %1 a été fermée avant d&apos;avoir rejoint le salon.</numerusform>
-            <numerusform>%n connexions depuis %1 ont été fermées avant d&apos;avoir rejoint le salon.</numerusform>
+            <numerusform>%n connexion inachevée depuis %1 a été fermée au cours de la dernière minute</numerusform>
+            <numerusform>%n connexions inachevées depuis %1 ont été fermées au cours de la dernière minute</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n addresses</source>
+        <extracomment>The number of addresses, put for %1 in &quot;%n unfinished connections from %1 were closed in the last minute&quot;: in the form the words around it there need (after &quot;from&quot;).</extracomment>
+        <translation>
+            <numerusform>%n adresse</numerusform>
+            <numerusform>%n adresses</numerusform>
         </translation>
     </message>
 </context>

@@ -537,11 +537,19 @@
 <context>
     <name>tolvane::Lobby</name>
     <message numerus="yes">
-        <source>%n connections from %1 were closed before they joined the room.</source>
-        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <source>%n unfinished connections from %1 were closed in the last minute</source>
+        <extracomment>Status line, at most once a minute: %n connections closed before they said they were members (or before their handshake was done). %1 is the number of addresses they came from, &quot;%n addresses&quot; translated on its own.</extracomment>
         <translation>
-            <numerusform>חיבור %n מ־%1 נסגר לפני שהצטרף לחדר.</numerusform>
-            <numerusform>%n חיבורים מ־%1 נסגרו לפני שהצטרפו לחדר.</numerusform>
+            <numerusform>חיבור לא גמור אחד מ־%1 נסגר בדקה האחרונה</numerusform>
+            <numerusform>%n חיבורים לא גמורים מ־%1 נסגרו בדקה האחרונה</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n addresses</source>
+        <extracomment>The number of addresses, put for %1 in &quot;%n unfinished connections from %1 were closed in the last minute&quot;: in the form the words around it there need (after &quot;from&quot;).</extracomment>
+        <translation>
+            <numerusform>כתובת אחת</numerusform>
+            <numerusform>%n כתובות</numerusform>
         </translation>
     </message>
 </context>

@@ -537,11 +537,19 @@
 <context>
     <name>tolvane::Lobby</name>
     <message numerus="yes">
-        <source>%n connections from %1 were closed before they joined the room.</source>
-        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <source>%n unfinished connections from %1 were closed in the last minute</source>
+        <extracomment>Status line, at most once a minute: %n connections closed before they said they were members (or before their handshake was done). %1 is the number of addresses they came from, &quot;%n addresses&quot; translated on its own.</extracomment>
         <translation>
-            <numerusform>%n connessione da %1 è stata chiusa prima di entrare nella stanza.</numerusform>
-            <numerusform>%n connessioni da %1 sono state chiuse prima di entrare nella stanza.</numerusform>
+            <numerusform>%n connessione incompleta da %1 è stata chiusa nell&apos;ultimo minuto</numerusform>
+            <numerusform>%n connessioni incomplete da %1 sono state chiuse nell&apos;ultimo minuto</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n addresses</source>
+        <extracomment>The number of addresses, put for %1 in &quot;%n unfinished connections from %1 were closed in the last minute&quot;: in the form the words around it there need (after &quot;from&quot;).</extracomment>
+        <translation>
+            <numerusform>%n indirizzo</numerusform>
+            <numerusform>%n indirizzi</numerusform>
         </translation>
     </message>
 </context>

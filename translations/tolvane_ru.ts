@@ -539,12 +539,21 @@
 <context>
     <name>tolvane::Lobby</name>
     <message numerus="yes">
-        <source>%n connections from %1 were closed before they joined the room.</source>
-        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <source>%n unfinished connections from %1 were closed in the last minute</source>
+        <extracomment>Status line, at most once a minute: %n connections closed before they said they were members (or before their handshake was done). %1 is the number of addresses they came from, &quot;%n addresses&quot; translated on its own.</extracomment>
         <translation>
-            <numerusform>%n соединение с %1 закрыто до входа в комнату.</numerusform>
-            <numerusform>%n соединения с %1 закрыты до входа в комнату.</numerusform>
-            <numerusform>%n соединений с %1 закрыты до входа в комнату.</numerusform>
+            <numerusform>%n незавершённое соединение с %1 закрыто за последнюю минуту</numerusform>
+            <numerusform>%n незавершённых соединения с %1 закрыты за последнюю минуту</numerusform>
+            <numerusform>%n незавершённых соединений с %1 закрыто за последнюю минуту</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n addresses</source>
+        <extracomment>The number of addresses, put for %1 in &quot;%n unfinished connections from %1 were closed in the last minute&quot;: in the form the words around it there need (after &quot;from&quot;).</extracomment>
+        <translation>
+            <numerusform>%n адреса</numerusform>
+            <numerusform>%n адресов</numerusform>
+            <numerusform>%n адресов</numerusform>
         </translation>
     </message>
 </context>

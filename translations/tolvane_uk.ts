@@ -539,12 +539,21 @@
 <context>
     <name>tolvane::Lobby</name>
     <message numerus="yes">
-        <source>%n connections from %1 were closed before they joined the room.</source>
-        <extracomment>%n connections from the address %1 were closed unfinished.</extracomment>
+        <source>%n unfinished connections from %1 were closed in the last minute</source>
+        <extracomment>Status line, at most once a minute: %n connections closed before they said they were members (or before their handshake was done). %1 is the number of addresses they came from, &quot;%n addresses&quot; translated on its own.</extracomment>
         <translation>
-            <numerusform>%n з’єднання з %1 закрито до входу в кімнату.</numerusform>
-            <numerusform>%n з’єднання з %1 закрито до входу в кімнату.</numerusform>
-            <numerusform>%n з’єднань з %1 закрито до входу в кімнату.</numerusform>
+            <numerusform>%n незавершене з’єднання з %1 закрито за останню хвилину</numerusform>
+            <numerusform>%n незавершені з’єднання з %1 закрито за останню хвилину</numerusform>
+            <numerusform>%n незавершених з’єднань з %1 закрито за останню хвилину</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n addresses</source>
+        <extracomment>The number of addresses, put for %1 in &quot;%n unfinished connections from %1 were closed in the last minute&quot;: in the form the words around it there need (after &quot;from&quot;).</extracomment>
+        <translation>
+            <numerusform>%n адреси</numerusform>
+            <numerusform>%n адрес</numerusform>
+            <numerusform>%n адрес</numerusform>
         </translation>
     </message>
 </context>
