@@ -62,6 +62,8 @@ public:
     Dispatcher& dispatcher() { return *m_dispatcher; }
     Chat& chat() { return *m_chat; }
     Drawing& drawing() { return *m_drawing; }
+    // What the features know of the room, for the window's menus.
+    FeatureContext& features() { return *m_panes; }
 
     // Start-up: the slots 1 to iMaxConnections - 1 beside slot 0.
     void createSlots();
