@@ -304,7 +304,7 @@ void benchChurn(const QString& dir, int each)
             closedAt.append(QString::number(closed));
         }
         newcomer.abort();
-        waitUntil([&] { return host.room->slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
+        waitUntil([&] { return host.room->delivery().slotState(0) == tolvane::SocketControl::sckListening; }, 10000);
     }
     const double rate = double(lobby.taken() - takenBefore) * 1000.0 / double(std::max<qint64>(1, span.elapsed()));
     QString measured = QStringLiteral("%1 of %2 let in; the host took %3 connections a second")

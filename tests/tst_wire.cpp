@@ -263,7 +263,7 @@ void TestWire::firstLineEndsAtCrLfOnly()
     QTRY_COMPARE_WITH_TIMEOUT(lf.socket.state(), QAbstractSocket::UnconnectedState, kWait);
     QCOMPARE(lobby.waiting(), 0);
     QVERIFY(lf.received.isEmpty());
-    QCOMPARE(host.room->slotState(0), SocketControl::sckListening);
+    QCOMPARE(host.room->delivery().slotState(0), SocketControl::sckListening);
     QCOMPARE(host.room->roster().rows(), rowsWith(3, {}));
     QCOMPARE(host.view.status, (QStringList{"Hosting.", "1 unfinished connection from 1 address was closed in the last minute"}));
 
