@@ -1,5 +1,7 @@
 #include "BenchCommon.h"
 
+#include <algorithm>
+
 using tolvane::Room;
 
 namespace bench {
@@ -429,8 +431,13 @@ void benchRoom32()
     // Each member on a machine of its own binds the same first port there;
     // in one process they take ranges of their own, so that every one dials
     // the host's first port at once, as a room of real members does.
+    // TOLVANE_BENCH_STORM=n joins only n of them at once: one process dials
+    // from one address, and the host lets one address have 16 connections
+    // waiting to join, so the full storm measures only beside an older build.
+    const int stormSize = std::clamp(qEnvironmentVariableIntValue("TOLVANE_BENCH_STORM"), 0, 31);
+    const int n = stormSize > 0 ? stormSize : 31;
     std::vector<std::unique_ptr<BenchRoom>> members;
-    for (int k = 0; k < 31; ++k) {
+    for (int k = 0; k < n; ++k) {
         const QString name = QStringLiteral("Member%1").arg(k + 1, 2, 10, QLatin1Char('0'));
         members.push_back(std::make_unique<BenchRoom>(name, kRoom32Ports, kRoom32Ports + 100 + 32 * k, 32,
                                                       prefsPath(name + QString::number(kRoom32Ports))));
@@ -447,16 +454,16 @@ void benchRoom32()
     // row again; to the k - 1 before it, the "[Joined]" relay and the
     // newcomer's row.
     qint64 formula = 0;
-    for (int k = 1; k <= 31; ++k)
+    for (int k = 1; k <= n; ++k)
         formula += 1 + 32 + 1 + 1 + k + (k - 1);
     // What the 1 ms tick allows: one host line a millisecond.
     const double boundNs = double(linesNeeded) * 1e6;
-    const QString figure = QStringLiteral("31 members joining one host with 32 slots at once: until every roster shows every name");
+    const QString figure = QStringLiteral("%1 members joining one host with 32 slots at once: until every roster shows every name").arg(n);
     if (!done) {
         progress(QStringLiteral("  not every member joined: %1 unable to connect").arg(unable));
         addRow(figure, QStringLiteral("within 15 % of the time the 1 ms tick allows for the lines it takes"),
-               QStringLiteral("failed: %1 of 31 members gave up (\"Unable to connect.\") after %2")
-                   .arg(unable).arg(ms(joinNs, 0)),
+               QStringLiteral("failed: %1 of %2 members gave up (\"Unable to connect.\") after %3")
+                   .arg(unable).arg(n).arg(ms(joinNs, 0)),
                false);
     } else {
         progress(QStringLiteral("  %1 for %2 host lines (%3 if they joined one by one); tick bound %4")
