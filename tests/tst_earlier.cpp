@@ -14,6 +14,7 @@
 #include "protocol/Tags.h"
 #include "support/RecordingView.h"
 #include "support/RoomFixture.h"
+#include "support/ScriptedRoom.h"
 #include "support/ScriptedSocket.h"
 #include "support/WireRoom.h"
 
@@ -43,26 +44,8 @@ constexpr qint32 kWireRemote = 19720;
 const QString kBegins = QStringLiteral("— Earlier in the room, before you joined —");
 const QString kEnds = QStringLiteral("— End of the earlier talk —");
 
-struct ScriptedRoom {
-    QTemporaryDir dir;
-    Settings settings;
-    RecordingView view;
-    ScriptedFactory factory;
-    std::unique_ptr<Room> room;
-
-    explicit ScriptedRoom(const QString& name)
-    {
-        settings.lFirstLocalPort = kLocal;
-        settings.lFirstRemotePort = kRemote;
-        view.name = name;
-        view.address = QStringLiteral("127.0.0.1");
-        room = std::make_unique<Room>(settings, view, factory.factory(),
-                                      dir.filePath(QStringLiteral("brisolo.ini")));
-        room->createSlots();
-    }
-
-    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net().sckConnect()); }
-    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
+struct ScriptedRoom : tolvane::test::ScriptedRoomBase {
+    explicit ScriptedRoom(const QString& name) : ScriptedRoomBase(name, kLocal, kRemote) {}
 
     void host()
     {

@@ -17,6 +17,7 @@
 #include "protocol/Tags.h"
 #include "support/RecordingView.h"
 #include "support/RoomFixture.h"
+#include "support/ScriptedRoom.h"
 #include "support/ScriptedSocket.h"
 #include "support/WireRoom.h"
 
@@ -53,26 +54,8 @@ constexpr qint32 kOldHostPort = 33700;
 
 const QString kGone = QStringLiteral("%1 has left: your private line did not reach them.");
 
-struct ScriptedRoom {
-    QTemporaryDir dir;
-    Settings settings;
-    RecordingView view;
-    ScriptedFactory factory;
-    std::unique_ptr<Room> room;
-
-    explicit ScriptedRoom(const QString& name)
-    {
-        settings.lFirstLocalPort = kLocal;
-        settings.lFirstRemotePort = kRemote;
-        view.name = name;
-        view.address = QStringLiteral("127.0.0.1");
-        room = std::make_unique<Room>(settings, view, factory.factory(),
-                                      dir.filePath(QStringLiteral("brisolo.ini")));
-        room->createSlots();
-    }
-
-    ScriptedSocket& member() { return static_cast<ScriptedSocket&>(room->net().sckConnect()); }
-    ScriptedSocket& slot(int i) { return static_cast<ScriptedSocket&>(room->net().sckConnection(i)); }
+struct ScriptedRoom : tolvane::test::ScriptedRoomBase {
+    explicit ScriptedRoom(const QString& name) : ScriptedRoomBase(name, kLocal, kRemote) {}
     FeatureContext& features() { return room->features(); }
 
     void host() { room->hosting().cmdHost_Click(); }
